@@ -16,5 +16,7 @@ struct ProgramState {
 };
 
 // What "Convert" does once the window's texts are in the table: counts the
-// tuple width, renews every label and writes the export.
-ExportResult ExportTable(ProgramState& state, const ProgressCallback& setProgress);
+// tuple width, renews every label and writes the export, which never
+// replaces the log it was read from.
+ExportResult ExportTable(ProgramState& state, const ProgressCallback& setProgress,
+                         ExportGuard guard = {});

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "convert/output_file.h"
 #include "convert/path_ops.h"
@@ -275,20 +276,27 @@ std::vector<std::u16string> ExportFileNames(std::u16string_view logPath, size_t 
   return names;
 }
 
-ExportResult DifExport(std::u16string_view logPath, const RowList& logRows, int32_t columnCount,
-                       const ChannelTable& table, int32_t tupleWidth,
-                       const ProgressCallback& setProgress) {
-  ExportResult result;
-  const Layout layout = LayoutOf(table, columnCount);
-  const std::string descriptors = DescriptorBlock(table, layout, tupleWidth);
-  const std::vector<std::u16string> names = ExportFileNames(logPath, logRows.size());
-  const auto rowCount = static_cast<int64_t>(logRows.size());
+namespace {
 
-  int64_t rowsWritten = 0;
-  for (size_t fileIndex = 0; fileIndex < names.size(); ++fileIndex) {
-    const auto fileNumber = static_cast<int64_t>(fileIndex) + 1;
-    OutputFile file;
-    if (CreateOutput(names[fileIndex], file)) {
+// Why name must not be written, or "" when it may.
+std::u16string ForbiddenTarget(const std::u16string& name, const ExportGuard& guard) {
+  FileId existing;
+  if (!FileIdOf(name, existing)) return {};
+  if (guard.log.Known() && existing == guard.log) return u"the output would replace the log itself";
+  if (std::find(guard.writtenBefore.begin(), guard.writtenBefore.end(), existing) != guard.writtenBefore.end()) {
+    return u"the output would replace a file written earlier in this run";
+  }
+  return {};
+}
+
+// Writes one file of the export; false with the reason when it failed.
+bool WriteFile(const std::u16string& name, const std::string& descriptors, const RowList& logRows,
+               const Layout& layout, int64_t fileNumber, int64_t& rowsWritten,
+               const ProgressCallback& setProgress, std::u16string& reason) {
+  OutputFile file;
+  try {
+    if (CreateOutput(name, file)) {
+      const auto rowCount = static_cast<int64_t>(logRows.size());
       DifWriter writer(file);
       const int64_t vectors = fileNumber * kRowsPerFile < rowCount
                                   ? kRowsPerFile + 12
@@ -312,13 +320,45 @@ ExportResult DifExport(std::u16string_view logPath, const RowList& logRows, int3
       writer.Append("-1,0\r\nEOD\r\n");
       writer.Flush();
     }
-    if (!CommitOutput(file)) {
-      result.Ok = false;
-      result.FailedFile = names[fileIndex];
-      result.Reason = OutputFailureReason(file);
-      return result;
+  } catch (const std::bad_alloc&) {
+    AbandonOutput(file);
+    reason = u"not enough memory";
+    return false;
+  }
+  if (!CommitOutput(file)) {
+    reason = OutputFailureReason(file);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+ExportResult DifExport(std::u16string_view logPath, const RowList& logRows, int32_t columnCount,
+                       const ChannelTable& table, int32_t tupleWidth,
+                       const ProgressCallback& setProgress, const ExportGuard& guard) {
+  ExportResult result;
+  const Layout layout = LayoutOf(table, columnCount);
+  const std::string descriptors = DescriptorBlock(table, layout, tupleWidth);
+  const std::vector<std::u16string> names = ExportFileNames(logPath, logRows.size());
+  TidyOutputFolder(names.front());
+
+  int64_t rowsWritten = 0;
+  for (size_t fileIndex = 0; fileIndex < names.size(); ++fileIndex) {
+    const std::u16string& name = names[fileIndex];
+    std::u16string reason = ForbiddenTarget(name, guard);
+    if (reason.empty() && WriteFile(name, descriptors, logRows, layout, static_cast<int64_t>(fileIndex) + 1,
+                                    rowsWritten, setProgress, reason)) {
+      FileId id;
+      if (FileIdOf(name, id)) result.WrittenIds.push_back(id);
+      result.Written.push_back(name);
+      if (guard.fileWritten) guard.fileWritten(name);
+      continue;
     }
-    result.Written.push_back(names[fileIndex]);
+    result.Ok = false;
+    result.FailedFile = name;
+    result.Reason = reason;
+    return result;
   }
   return result;
 }

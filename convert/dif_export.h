@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/channel_table.h"
+#include "convert/file_id.h"
 #include "convert/log_rows.h"
 
 inline constexpr int64_t kRowsPerFile = 65536;
@@ -18,17 +19,26 @@ struct ExportResult {
   std::vector<std::u16string> Written;  // the files finished, in order
   std::u16string FailedFile;            // set when Ok is false
   std::u16string Reason;                // the system's reason for the failure
+  std::vector<FileId> WrittenIds;       // which files those are, whatever their names
 };
 
 // Called with the number of rows written so far, over all files: at every
 // 100th row and at the end of each file.
 using ProgressCallback = std::function<void(int32_t rowsWritten)>;
 
+// The files an export must never replace, whatever their names, and who hears
+// of each file as soon as it is in place.
+struct ExportGuard {
+  FileId log;                         // the log being read
+  std::vector<FileId> writtenBefore;  // files this run wrote already
+  std::function<void(const std::u16string& file)> fileWritten;
+};
+
 // The export stops at the first file that cannot be written; files finished
 // before it stay.
 ExportResult DifExport(std::u16string_view logPath, const RowList& logRows,
                        int32_t columnCount, const ChannelTable& table, int32_t tupleWidth,
-                       const ProgressCallback& setProgress);
+                       const ProgressCallback& setProgress, const ExportGuard& guard = {});
 
 // The file names an export of rowCount rows writes, in order.
 std::vector<std::u16string> ExportFileNames(std::u16string_view logPath, size_t rowCount);

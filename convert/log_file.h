@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "convert/file_id.h"
+
 struct LogFile {
   int fd = -1;
 };
@@ -14,6 +16,8 @@ struct LogFile {
 // False for a file that is missing, unreadable, not a regular file, or held
 // by another program.
 bool OpenLogFile(std::u16string_view path, LogFile& file);
+// Which file was opened, whatever its name.
+FileId LogFileId(const LogFile& file);
 // The size on disk, as a hint for how much memory the lines will need.
 int64_t LogFileSize(const LogFile& file);
 // Bytes read into buffer; 0 at the end. A read error counts as the end.

@@ -7,10 +7,11 @@
 #include <cstring>
 
 #include "convert/log_file.h"
+#include "convert/path_text.h"
 #include "convert/utf.h"
 
 bool OpenLogFile(std::u16string_view path, LogFile& file) {
-  const std::string name = Utf16ToUtf8(path);
+  const std::string name = PathBytes(path);
   // O_NONBLOCK: opening a FIFO must not wait for a writer.
   const int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return false;
@@ -28,6 +29,12 @@ bool OpenLogFile(std::u16string_view path, LogFile& file) {
   }
   file.fd = fd;
   return true;
+}
+
+FileId LogFileId(const LogFile& file) {
+  struct stat st {};
+  if (fstat(file.fd, &st) != 0) return {};
+  return FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
 int64_t LogFileSize(const LogFile& file) {
@@ -49,7 +56,7 @@ void CloseLogFile(LogFile& file) {
 }
 
 std::u16string LogOpenFailure(std::u16string_view path) {
-  const std::string name = Utf16ToUtf8(path);
+  const std::string name = PathBytes(path);
   struct stat st {};
   if (stat(name.c_str(), &st) != 0) return Utf8ToUtf16(std::strerror(errno));
   if (!S_ISREG(st.st_mode)) return u"not a regular file";

@@ -1,6 +1,7 @@
 #include "convert/log_reader.h"
 
 #include <algorithm>
+#include <new>
 
 #include "convert/log_file.h"
 #include "convert/text_rules.h"
@@ -91,12 +92,8 @@ void TakeHeader(std::u16string header, LogData& log, ChannelTable& table) {
   TakeHeaderNames(table, log.LogHeader, log.ColumnCount);
 }
 
-}  // namespace
-
-bool ReadLog(std::u16string_view path, LogData& log, ChannelTable& table) {
-  LogFile file;
-  if (!OpenLogFile(path, file)) return false;
-
+// Reads every line of the open file; names the data channels at the header.
+void ReadLines(LogFile& file, LogData& log, ChannelTable& table) {
   // Lines go straight into the row buffer; the text of a line costs about as
   // many bytes as the file gave for it.
   RowList& rows = log.LogRows;
@@ -124,6 +121,27 @@ bool ReadLog(std::u16string_view path, LogData& log, ChannelTable& table) {
     }
     rows.bytes.truncate(start);
   }
+}
+
+}  // namespace
+
+bool ReadLog(std::u16string_view path, LogData& log, ChannelTable& table) {
+  LogFile file;
+  if (!OpenLogFile(path, file)) return false;
+  log.LogId = LogFileId(file);
+  const ChannelTable unnamed = table;
+  try {
+    ReadLines(file, log, table);
+  } catch (const std::bad_alloc&) {
+    CloseLogFile(file);
+    const FileId id = log.LogId;
+    log = LogData{};
+    log.LogId = id;
+    log.OutOfMemory = true;
+    table = unnamed;
+    return false;
+  }
   CloseLogFile(file);
   return true;
 }
+

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "app/channel_table.h"
+#include "convert/file_id.h"
 #include "convert/log_rows.h"
 
 // The table holds a time column and nine data columns; columns of a longer
@@ -17,9 +18,12 @@ struct LogData {
   std::u16string LogHeader;
   int32_t ColumnCount = 0;  // 0 until a header is found
   RowList LogRows;
+  FileId LogId;              // the file read, which no output may replace
+  bool OutOfMemory = false;  // why ReadLog gave false, when the file could be opened
 };
 
-// False when the file cannot be opened; nothing has changed then. Otherwise
+// False when the file cannot be opened or its lines do not fit in memory;
+// the table has not changed then and no line is kept. Otherwise
 // the log is read to its end, the data channels of the table are named from
 // the header, and the result is true (also for a log without a header).
 bool ReadLog(std::u16string_view path, LogData& log, ChannelTable& table);

@@ -12,15 +12,23 @@ struct OutputFile {
   int fd = -1;
   std::string finalName;
   std::string tempName;
-  int error = 0;  // the first failure's system error number; 0 while all is well
+  bool replaces = false;  // a file of the final name stood there when it was created
+  int error = 0;          // the first failure's system error number; 0 while all is well
+  std::u16string reason;  // a failure that is no system error
 };
 
-// False when no temporary can be created beside finalPath.
+// False when the final name cannot be written: it names something that is no
+// regular file, an old file that the user may not write, or no temporary can
+// be created beside it. The new file takes an old file's permissions.
 bool CreateOutput(std::u16string_view finalPath, OutputFile& file);
 // False once anything failed; later writes are skipped.
 bool WriteOutput(OutputFile& file, const char* data, size_t size);
 // Closes the temporary and moves it to the final name; on any failure the
 // temporary is removed and a file of the final name keeps its old content.
 bool CommitOutput(OutputFile& file);
+// Removes the temporary of an output that is given up.
+void AbandonOutput(OutputFile& file);
 // The system's words for the failure.
 std::u16string OutputFailureReason(const OutputFile& file);
+// Removes what killed runs left in the folder of path.
+void TidyOutputFolder(std::u16string_view path);

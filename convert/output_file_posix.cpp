@@ -6,48 +6,57 @@
 #include <cstring>
 
 #include "convert/output_file.h"
+#include "convert/path_text.h"
+#include "convert/temp_file.h"
 #include "convert/utf.h"
 
 namespace {
 
 void Fail(OutputFile& file) {
-  if (file.error == 0) file.error = errno != 0 ? errno : EIO;
+  if (file.error == 0 && file.reason.empty()) file.error = errno != 0 ? errno : EIO;
 }
 
-void RemoveTemporary(OutputFile& file) {
-  if (file.fd >= 0) close(file.fd);
-  file.fd = -1;
-  if (!file.tempName.empty()) unlink(file.tempName.c_str());
-  file.tempName.clear();
+std::string FolderOf(const std::string& name) {
+  const size_t slash = name.rfind('/');
+  return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
 }
 
 }  // namespace
 
 bool CreateOutput(std::u16string_view finalPath, OutputFile& file) {
   file = OutputFile{};
-  file.finalName = Utf16ToUtf8(finalPath);
-  const size_t slash = file.finalName.rfind('/');
-  const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  // A hidden name in the same folder, so that the rename stays on one file system.
-  const std::string stem = file.finalName.substr(0, nameStart) + "." +
-                           file.finalName.substr(nameStart) + ".part-" +
-                           std::to_string(getpid()) + "-";
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = stem + std::to_string(attempt);
-    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      file.fd = fd;
-      file.tempName = std::move(name);
-      return true;
+  file.finalName = PathBytes(finalPath);
+  unsigned mode = 0666;  // less the umask, as for any new file
+  struct stat old {};
+  if (stat(file.finalName.c_str(), &old) == 0) {
+    if (!S_ISREG(old.st_mode)) {
+      file.reason = u"not a regular file";
+      return false;
     }
-    if (errno != EEXIST) break;
+    // What a plain create would refuse is not replaced either.
+    if (faccessat(AT_FDCWD, file.finalName.c_str(), W_OK, AT_EACCESS) != 0) {
+      Fail(file);
+      return false;
+    }
+    file.replaces = true;
+    mode = old.st_mode & 07777;
   }
-  Fail(file);
-  return false;
+  file.fd = CreateTemporary(FolderOf(file.finalName), mode, file.tempName);
+  if (file.fd < 0) {
+    Fail(file);
+    return false;
+  }
+  if (file.replaces) {
+    // The umask must not widen or narrow what the old file had; its owner is
+    // kept where we may set it.
+    if (fchmod(file.fd, old.st_mode & 07777) != 0) Fail(file);
+    if (old.st_uid != geteuid() || old.st_gid != getegid()) (void)fchown(file.fd, old.st_uid, old.st_gid);
+  }
+  return file.error == 0;
 }
 
 bool WriteOutput(OutputFile& file, const char* data, size_t size) {
-  while (file.error == 0 && size > 0) {
+  while (file.error == 0 && file.reason.empty() && size > 0) {
     const ssize_t n = write(file.fd, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -57,33 +66,47 @@ bool WriteOutput(OutputFile& file, const char* data, size_t size) {
       size -= static_cast<size_t>(n);
     }
   }
-  return file.error == 0;
+  return file.error == 0 && file.reason.empty();
+}
+
+void AbandonOutput(OutputFile& file) {
+  if (file.fd >= 0) close(file.fd);
+  file.fd = -1;
+  if (!file.tempName.empty()) {
+    unlink(file.tempName.c_str());
+    ForgetTemporary(file.tempName);
+  }
+  file.tempName.clear();
 }
 
 bool CommitOutput(OutputFile& file) {
-  if (file.fd < 0 && file.error == 0) {
+  if (file.fd < 0 && file.error == 0 && file.reason.empty()) {
     errno = EBADF;
     Fail(file);
   }
-  if (file.error == 0) {
-    // Only a file that replaces another must reach the disk before the rename:
-    // after a crash the old content is then either whole or replaced by the new.
-    struct stat st {};
-    if (lstat(file.finalName.c_str(), &st) == 0 && fsync(file.fd) != 0) Fail(file);
-  }
+  // Only a file that replaces another must reach the disk before the rename:
+  // after a crash the old content is then either whole or replaced by the new.
+  if (file.error == 0 && file.reason.empty() && file.replaces && fsync(file.fd) != 0) Fail(file);
   if (file.fd >= 0) {
-    if (close(file.fd) != 0 && file.error == 0) Fail(file);
+    if (close(file.fd) != 0) Fail(file);
     file.fd = -1;
   }
-  if (file.error == 0 && rename(file.tempName.c_str(), file.finalName.c_str()) != 0) Fail(file);
-  if (file.error != 0) {
-    RemoveTemporary(file);
+  if (file.error == 0 && file.reason.empty() &&
+      rename(file.tempName.c_str(), file.finalName.c_str()) != 0) {
+    Fail(file);
+  }
+  if (file.error != 0 || !file.reason.empty()) {
+    AbandonOutput(file);
     return false;
   }
+  ForgetTemporary(file.tempName);
   file.tempName.clear();
   return true;
 }
 
 std::u16string OutputFailureReason(const OutputFile& file) {
+  if (!file.reason.empty()) return file.reason;
   return Utf8ToUtf16(std::strerror(file.error));
 }
+
+void TidyOutputFolder(std::u16string_view path) { RemoveStaleTemporaries(FolderOf(PathBytes(path))); }

@@ -16,10 +16,17 @@ enum class SettingsAccess { Writable, ReadOnly, Unavailable };
 // Unavailable: missing, not a regular file, or unreadable.
 SettingsAccess OpenSettingsFile(std::u16string_view path, SettingsFile& file, std::string& bytes);
 
-// Replaces the content of the file at path (at a symbolic link's target) by
-// bytes, or creates it: the bytes go to a temporary in the same folder, which
-// is flushed and renamed over the file, keeping its permissions. On any
-// failure the temporary is removed and the old file stays as it was.
-bool ReplaceSettingsFile(std::u16string_view path, const std::string& bytes);
+// Replaces the file held open as Writable, found at path (at the end of a
+// chain of symbolic links), by bytes: they go to a temporary in the same
+// folder, which is flushed and renamed over the file, keeping its
+// permissions. False, with the old file as it was, on any failure or when
+// path no longer leads to the file held.
+bool ReplaceSettingsFile(const SettingsFile& held, std::u16string_view path, const std::string& bytes);
+
+// Creates the file at path (at the end of a chain of symbolic links) with
+// bytes, only where nothing stands: an existing file, device or FIFO is left
+// alone. The folder of path itself is created when missing, never the folder
+// of a link's target.
+bool CreateSettingsFile(std::u16string_view path, const std::string& bytes);
 
 void CloseSettingsFile(SettingsFile& file);

@@ -5,9 +5,11 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 
-#include "convert/utf.h"
+#include "convert/path_text.h"
+#include "convert/temp_file.h"
 #include "settings/settings_file.h"
 
 namespace {
@@ -35,20 +37,24 @@ bool SameFile(int fd, const std::string& name) {
          open.st_ino == now.st_ino;
 }
 
-// The file a save must replace: a symbolic link's target, not the link.
-std::string SaveTarget(const std::string& name) {
-  struct stat st {};
-  if (lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return name;
-  char resolved[PATH_MAX];
-  if (realpath(name.c_str(), resolved) != nullptr) return resolved;
-  // A dangling link: create its target.
-  char target[PATH_MAX];
-  const ssize_t n = readlink(name.c_str(), target, sizeof(target) - 1);
-  if (n <= 0) return name;
-  target[n] = '\0';
-  if (target[0] == '/') return target;
+std::string FolderOf(const std::string& name) {
   const size_t slash = name.rfind('/');
-  return (slash == std::string::npos ? std::string() : name.substr(0, slash + 1)) + target;
+  return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+}
+
+// Where a save writes: the end of a chain of symbolic links, which may not
+// exist yet; "" for a loop or a chain too long to follow.
+std::string SaveTarget(std::string name) {
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat st {};
+    if (lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return name;
+    char target[PATH_MAX];
+    const ssize_t n = readlink(name.c_str(), target, sizeof(target) - 1);
+    if (n <= 0) return {};
+    target[n] = '\0';
+    name = target[0] == '/' ? std::string(target) : FolderOf(name) + target;
+  }
+  return {};
 }
 
 // Creates a missing folder and the missing folders above it, private to the
@@ -73,10 +79,44 @@ bool WriteAll(int fd, const std::string& bytes) {
   return true;
 }
 
+// A flushed temporary beside target holding bytes; its handle is closed.
+bool WriteTemporary(const std::string& target, const std::string& bytes, const struct stat* old,
+                    std::string& temp) {
+  RemoveStaleTemporaries(FolderOf(target));
+  const int fd = CreateTemporary(FolderOf(target), 0666, temp);
+  if (fd < 0) return false;
+  bool ok = true;
+  if (old != nullptr) {
+    // The new file keeps the old one's permissions and, where we may, its owner.
+    ok = fchmod(fd, old->st_mode & 07777) == 0;
+    if (ok && (old->st_uid != geteuid() || old->st_gid != getegid())) (void)fchown(fd, old->st_uid, old->st_gid);
+  }
+  ok = ok && WriteAll(fd, bytes) && fsync(fd) == 0;
+  ok = close(fd) == 0 && ok;
+  if (!ok) {
+    unlink(temp.c_str());
+    ForgetTemporary(temp);
+  }
+  return ok;
+}
+
+// Gives temp the name target only where no file of that name stands.
+bool RenameWithoutReplacing(const std::string& temp, const std::string& target) {
+  if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without that kind of rename: a new link fails on an existing name too.
+  if (link(temp.c_str(), target.c_str()) != 0) return false;
+  unlink(temp.c_str());
+  return true;
+}
+
 }  // namespace
 
 SettingsAccess OpenSettingsFile(std::u16string_view path, SettingsFile& file, std::string& bytes) {
-  const std::string name = Utf16ToUtf8(path);
+  const std::string name = PathBytes(path);
+  // Only a regular file is a settings file: a device or a FIFO is never opened.
+  struct stat st {};
+  if (stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return SettingsAccess::Unavailable;
   // A second copy of the program that saved meanwhile replaced the file: the
   // lock must be taken on the file that stands there now.
   for (int attempt = 0; attempt < 5; ++attempt) {
@@ -107,36 +147,28 @@ SettingsAccess OpenSettingsFile(std::u16string_view path, SettingsFile& file, st
   return read ? SettingsAccess::ReadOnly : SettingsAccess::Unavailable;
 }
 
-bool ReplaceSettingsFile(std::u16string_view path, const std::string& bytes) {
-  const std::string target = SaveTarget(Utf16ToUtf8(path));
-  const size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-
-  if (!MakeFolders(folder.empty() ? folder : folder.substr(0, folder.size() - 1))) return false;
-
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = folder + "." + base + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(attempt);
-    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return false;
-  }
-  if (fd < 0) return false;
-
-  bool ok = true;
+bool ReplaceSettingsFile(const SettingsFile& held, std::u16string_view path, const std::string& bytes) {
+  const std::string target = SaveTarget(PathBytes(path));
   struct stat old {};
-  if (stat(target.c_str(), &old) == 0) {
-    // The new file keeps the old one's permissions and, where we may, its owner.
-    ok = fchmod(fd, old.st_mode & 07777) == 0;
-    if (ok && (old.st_uid != geteuid() || old.st_gid != getegid())) {
-      (void)fchown(fd, old.st_uid, old.st_gid);
-    }
-  }
-  ok = ok && WriteAll(fd, bytes) && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  ok = ok && rename(temp.c_str(), target.c_str()) == 0;
+  if (held.fd < 0 || target.empty() || !SameFile(held.fd, target) || fstat(held.fd, &old) != 0) return false;
+  std::string temp;
+  if (!WriteTemporary(target, bytes, &old, temp)) return false;
+  const bool ok = rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) unlink(temp.c_str());
+  ForgetTemporary(temp);
+  return ok;
+}
+
+bool CreateSettingsFile(std::u16string_view path, const std::string& bytes) {
+  const std::string name = PathBytes(path);
+  const std::string target = SaveTarget(name);
+  if (target.empty()) return false;
+  if (target == name && !MakeFolders(FolderOf(name))) return false;
+  std::string temp;
+  if (!WriteTemporary(target, bytes, nullptr, temp)) return false;
+  const bool ok = RenameWithoutReplacing(temp, target);
+  if (!ok) unlink(temp.c_str());
+  ForgetTemporary(temp);
   return ok;
 }
 

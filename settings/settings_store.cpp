@@ -212,8 +212,12 @@ void WriteSettingText(SettingsStore& store, std::u16string_view key, std::u16str
 
 bool CloseSettings(SettingsStore& store) {
   bool ok = true;
-  if (store.isOpen && store.modified && store.mode != SettingsMode::ReadOnly) {
-    ok = ReplaceSettingsFile(store.path, SettingsFileBytes(store.entries));
+  // Only a file this run held open for writing is replaced; where none was
+  // found one is created, and a file that appeared meanwhile is left alone.
+  if (store.isOpen && store.modified && store.mode == SettingsMode::ReadWrite) {
+    ok = ReplaceSettingsFile(store.file, store.path, SettingsFileBytes(store.entries));
+  } else if (store.isOpen && store.modified && store.mode == SettingsMode::Absent) {
+    ok = CreateSettingsFile(store.path, SettingsFileBytes(store.entries));
   }
   CloseSettingsFile(store.file);
   store = SettingsStore{};

@@ -1,0 +1,12 @@
+#include <sys/stat.h>
+
+#include "convert/file_id.h"
+#include "convert/path_text.h"
+
+bool FileIdOf(std::u16string_view path, FileId& id) {
+  struct stat st {};
+  if (stat(PathBytes(path).c_str(), &st) != 0) return false;
+  id.device = static_cast<uint64_t>(st.st_dev);
+  id.inode = static_cast<uint64_t>(st.st_ino);
+  return true;
+}
