@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+
 #include <cstdlib>
 
+#include "convert/path_text.h"
 #include "convert/utf.h"
 #include "settings/channel_settings.h"
 #include "support/temp_dir.h"
@@ -14,10 +17,7 @@ namespace {
 
 std::u16string U(const std::string& s) { return Utf8ToUtf16(s); }
 
-// Runs body as an unprivileged user, for whom permission bits count.
-int AsUser(const std::function<int()>& body) {
-  return RunInChild([&] { return DropPrivileges() ? body() : 20; });
-}
+int AsUser(const std::function<int()>& body) { return RunAsUser(body); }
 
 TEST(SettingsLocation, BesideAPortableProgram) {
   TempDir dir;
@@ -30,7 +30,7 @@ TEST(SettingsLocation, InTheUserFolderForAnInstalledProgram) {
   TempDir dir;
   ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
   const std::string installed = dir.File("usr-bin");
-  ASSERT_EQ(mkdir(installed.c_str(), 0755), 0);  // root's, not the user's
+  ASSERT_EQ(mkdir(installed.c_str(), 0555), 0);  // not the user's to write
   const std::string program = installed + "/quarn2dif";
   const std::string config = dir.File("config");
   ASSERT_EQ(mkdir(config.c_str(), 0700), 0);
@@ -72,6 +72,48 @@ TEST(SettingsLocation, AFileBesideTheProgramIsUsedWhereverItIs) {
               return ChooseSettingsPath(U(program)) == U(program + ".ini") ? 0 : 1;
             }),
             0);
+}
+
+// Root can write the bin folder, but an installed program never keeps its
+// settings there: every user, root included, has their own.
+TEST(SettingsLocation, AnInstalledProgramNeverKeepsSettingsBesideItself) {
+  for (const std::string bin : {INSTALL_BINDIR, PACKAGE_BINDIR}) {
+    if (FileExists(bin + "/quarn2dif.ini")) {
+      GTEST_SKIP() << bin << "/quarn2dif.ini exists on this machine, and would be used";
+    }
+    const int code = RunInChild([&] {
+      setenv("XDG_CONFIG_HOME", "/home/someone/.config", 1);
+      return ChooseSettingsPath(U(bin + "/quarn2dif")) == u"/home/someone/.config/quarn2dif/quarn2dif.ini" ? 0 : 1;
+    });
+    EXPECT_EQ(code, 0) << bin;
+  }
+}
+
+TEST(SettingsLocation, WithoutHomeTheHomeFolderComesFromThePasswordDatabase) {
+  const passwd* user = getpwuid(getuid());
+  ASSERT_NE(user, nullptr);
+  const std::string expected = std::string(user->pw_dir) + "/.config/quarn2dif/quarn2dif.ini";
+  const int code = RunInChild([&] {
+    unsetenv("XDG_CONFIG_HOME");
+    unsetenv("HOME");
+    return UserSettingsPath() == PathText(expected) ? 0 : 1;
+  });
+  EXPECT_EQ(code, 0);
+}
+
+TEST(SettingsLocation, AProgramFolderNamedInAnyBytesFindsItsSettings) {
+  TempDir dir;
+  const std::string folder = dir.File("b\xE9n");
+  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+  WriteBytes(folder + "/quarn2dif.ini", "[Channel1]\nName=Portable\n");
+  const std::u16string path = ChooseSettingsPath(PathText(folder + "/quarn2dif"));
+  EXPECT_EQ(path, PathText(folder + "/quarn2dif.ini"));
+  SettingsStore store;
+  ChannelTable table;
+  ApplyDefaults(table);
+  LoadChannelSettings(store, path, table, 2);
+  EXPECT_EQ(table[1].Name, u"Portable");
+  CloseSettings(store);
 }
 
 }  // namespace

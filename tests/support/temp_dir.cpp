@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string>
 
 TempDir::TempDir() {
   const char* base = std::getenv("TMPDIR");
@@ -83,4 +84,21 @@ bool DropPrivileges() {
   const gid_t nobodyGroup = 65534;
   const uid_t nobody = 65534;
   return setgroups(0, nullptr) == 0 && setgid(nobodyGroup) == 0 && setuid(nobody) == 0;
+}
+
+int RunAsUser(const std::function<int()>& body) {
+  return RunInChild([&] { return DropPrivileges() ? body() : 120; });
+}
+
+void LimitMemoryGrowth(unsigned long long extra) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  unsigned long long sizeKiB = 0;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmSize:", 0) == 0) sizeKiB = std::stoull(line.substr(7));
+  }
+  struct rlimit limit {};
+  limit.rlim_cur = static_cast<rlim_t>(sizeKiB * 1024 + extra);
+  limit.rlim_max = limit.rlim_cur;
+  setrlimit(RLIMIT_AS, &limit);
 }

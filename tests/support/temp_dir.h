@@ -36,3 +36,8 @@ int RunInChild(const std::function<int()>& body);
 void LimitFileSize(long bytes);
 // Drops root to an unprivileged user, so that permission bits take effect.
 bool DropPrivileges();
+// Runs body in a child as an unprivileged user: root drops to nobody, anyone
+// else stays who they are. Folders it must write need mode 0777.
+int RunAsUser(const std::function<int()>& body);
+// Lets the calling process map at most `extra` bytes beyond what it has now.
+void LimitMemoryGrowth(unsigned long long extra);

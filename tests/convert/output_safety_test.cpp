@@ -1,0 +1,191 @@
+// What an export may replace: only files its user could have written by hand,
+// never the log it reads, and nothing of its own is left behind.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "app/program_state.h"
+#include "convert/path_text.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// Reads the log as the program does and exports it with the defaults.
+ExportResult Convert(const std::string& log) {
+  ProgramState state;
+  ApplyDefaults(state.table);
+  state.LogPath = PathText(log);
+  if (!ReadLog(state.LogPath, state.log, state.table)) {
+    ExportResult unread;
+    unread.Ok = false;
+    unread.Reason = u"the log cannot be read";
+    return unread;
+  }
+  return ExportTable(state, {});
+}
+
+std::string LogBytes(int rows) {
+  std::string bytes = "\"Time\",\"Lambda\"\n";
+  for (int r = 0; r < rows; ++r) bytes += "12:00:00.000,0.98\n";
+  return bytes + "12:00:01.000,1.0";  // the last line is never used
+}
+
+struct LogItselfCase {
+  const char* name;
+  void (*setUp)(const TempDir& dir);  // leaves the log's bytes in out.dif
+  const char* log;                    // the name the log is read by
+};
+
+void PrintTo(const LogItselfCase& c, std::ostream* os) { *os << c.name; }
+
+class NeverReplacesTheLog : public testing::TestWithParam<LogItselfCase> {};
+
+TEST_P(NeverReplacesTheLog, WhateverItsName) {
+  TempDir dir;
+  WriteBytes(dir.File("out.dif"), LogBytes(3));
+  GetParam().setUp(dir);
+  const auto before = FolderEntries(dir.path());
+  const ExportResult result = Convert(dir.File(GetParam().log));
+  EXPECT_FALSE(result.Ok);
+  EXPECT_EQ(result.FailedFile, PathText(dir.File("out.dif")));
+  EXPECT_EQ(result.Reason, u"the output would replace the log itself");
+  EXPECT_EQ(ReadBytes(dir.File("out.dif")), LogBytes(3));
+  EXPECT_EQ(FolderEntries(dir.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, NeverReplacesTheLog,
+    testing::Values(LogItselfCase{"the log named .dif", [](const TempDir&) {}, "out.dif"},
+                    LogItselfCase{"a symbolic link to it",
+                                  [](const TempDir& d) { ASSERT_EQ(symlink("out.dif", d.File("out.csv").c_str()), 0); },
+                                  "out.csv"},
+                    LogItselfCase{"a hard link to it",
+                                  [](const TempDir& d) {
+                                    ASSERT_EQ(link(d.File("out.dif").c_str(), d.File("out.csv").c_str()), 0);
+                                  },
+                                  "out.csv"}));
+
+// An old export is replaced only where its user could write it, and the new
+// file keeps the old one's permissions.
+TEST(OutputSafety, AnOldExportKeepsItsPermissionsOrIsNotReplaced) {
+  struct Case {
+    mode_t mode;
+    bool replaced;
+  };
+  for (const Case c : {Case{0600, true}, Case{0640, true}, Case{0444, false}, Case{0400, false}}) {
+    TempDir dir;
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    const int code = RunAsUser([&] {
+      umask(022);
+      WriteBytes(dir.File("run.csv"), LogBytes(2));
+      WriteBytes(dir.File("run.dif"), "old");
+      if (chmod(dir.File("run.dif").c_str(), c.mode) != 0) return 10;
+      const ExportResult result = Convert(dir.File("run.csv"));
+      if (result.Ok != c.replaced) return 11;
+      if (!c.replaced && result.Reason != u"Permission denied") return 12;
+      struct stat st {};
+      if (stat(dir.File("run.dif").c_str(), &st) != 0 || (st.st_mode & 07777) != c.mode) return 13;
+      return 0;
+    });
+    EXPECT_EQ(code, 0) << std::oct << c.mode;
+    EXPECT_EQ(ReadBytes(dir.File("run.dif")) == "old", !c.replaced) << std::oct << c.mode;
+    EXPECT_EQ(FolderEntries(dir.path()), (std::vector<std::string>{"run.csv", "run.dif"}));
+  }
+}
+
+TEST(OutputSafety, SomethingThatIsNoFileIsNotReplaced) {
+  TempDir dir;
+  WriteBytes(dir.File("run.csv"), LogBytes(2));
+  ASSERT_EQ(mkfifo(dir.File("run.dif").c_str(), 0600), 0);
+  const ExportResult result = Convert(dir.File("run.csv"));
+  EXPECT_FALSE(result.Ok);
+  EXPECT_EQ(result.Reason, u"not a regular file");
+  struct stat st {};
+  ASSERT_EQ(lstat(dir.File("run.dif").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// File names of 255 bytes are legal, and so are their exports.
+TEST(OutputSafety, EveryLegalNameCanBeWritten) {
+  TempDir dir;
+  const std::string single = std::string(251, 's');
+  WriteBytes(dir.File(single + ".csv"), LogBytes(1));
+  const ExportResult one = Convert(dir.File(single + ".csv"));
+  EXPECT_TRUE(one.Ok) << Utf16ToUtf8(one.Reason);
+  EXPECT_TRUE(FileExists(dir.File(single + ".dif")));
+
+  const std::string numbered = std::string(248, 'n');  // + "_01.dif" makes 255
+  WriteBytes(dir.File(numbered + ".csv"), LogBytes(65537));
+  const ExportResult two = Convert(dir.File(numbered + ".csv"));
+  EXPECT_TRUE(two.Ok) << Utf16ToUtf8(two.Reason);
+  EXPECT_TRUE(FileExists(dir.File(numbered + "_02.dif")));
+}
+
+TEST(OutputSafety, ALogNamedInAnyBytesIsFoundAndExportedBesideItself) {
+  TempDir dir;
+  WriteBytes(dir.File("caf\xE9 \xFF.csv"), LogBytes(1));
+  WriteBytes(dir.File("caf\xEF\xBF\xBD \xEF\xBF\xBD.csv"), "\"Time\",\"Wrong\"\nthe wrong log\n\n");
+  ASSERT_TRUE(Convert(dir.File("caf\xE9 \xFF.csv")).Ok);
+  EXPECT_NE(ReadBytes(dir.File("caf\xE9 \xFF.dif")).find("\"Lambda\""), std::string::npos);
+  EXPECT_FALSE(FileExists(dir.File("caf\xEF\xBF\xBD \xEF\xBF\xBD.dif")));
+}
+
+// A pid that belonged to a process which has ended.
+pid_t GonePid() {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(0);
+  waitpid(pid, nullptr, 0);
+  return pid;
+}
+
+TEST(OutputSafety, TemporariesOfEndedRunsAreRemovedOthersKept) {
+  TempDir dir;
+  const std::string gone = std::to_string(GonePid());
+  const std::string alive = std::to_string(getpid());
+  const std::vector<std::string> removed = {".quarn2dif-" + gone + "-0.tmp", ".run.dif.part-" + gone + "-3",
+                                            ".quarn2dif.ini.tmp-" + gone + "-0"};
+  const std::vector<std::string> kept = {".quarn2dif-" + alive + "-0.tmp", ".notes.txt.part-" + gone + "-1",
+                                         "quarn2dif-" + gone + "-0.tmp", ".quarn2dif-x-0.tmp", "run.csv"};
+  for (const auto& name : removed) WriteBytes(dir.File(name), "left behind");
+  for (const auto& name : kept) WriteBytes(dir.File(name), LogBytes(1));
+  ASSERT_TRUE(Convert(dir.File("run.csv")).Ok);
+  std::vector<std::string> expected = kept;
+  expected.push_back("run.dif");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(FolderEntries(dir.path()), expected);
+}
+
+// Killed at any moment, an export leaves no half-written file under a final
+// name, and the next export in the folder removes its temporary.
+TEST(OutputSafety, AnExportKilledAtAnyMomentLeavesNothingOnceTheNextHasRun) {
+  TempDir dir;
+  WriteBytes(dir.File("long.csv"), LogBytes(3 * 65536 + 1));
+  const std::vector<std::string> outputs = {"long_01.dif", "long_02.dif", "long_03.dif", "long_04.dif"};
+  int killedWithTemporary = 0;
+  for (int delayMs : {1, 3, 7, 12, 20, 30, 45, 60, 80, 110}) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      for (;;) Convert(dir.File("long.csv"));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    for (const auto& name : FolderEntries(dir.path())) {
+      if (name.rfind(".quarn2dif-", 0) == 0) ++killedWithTemporary;
+    }
+  }
+  ASSERT_TRUE(Convert(dir.File("long.csv")).Ok);
+  std::vector<std::string> expected = {"long.csv"};
+  expected.insert(expected.end(), outputs.begin(), outputs.end());
+  EXPECT_EQ(FolderEntries(dir.path()), expected);
+  // The kills did catch exports at work; otherwise the test showed nothing.
+  EXPECT_GT(killedWithTemporary, 0);
+}
+
+}  // namespace

@@ -1,0 +1,156 @@
+// What a settings save may replace: only the regular file this run held open
+// for writing; where none was found, a new one where nothing stands.
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "convert/path_text.h"
+#include "settings/channel_settings.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+ChannelTable StartTable() {
+  ChannelTable table;
+  ApplyDefaults(table);
+  TakeHeaderNames(table, u"\"Time\",\"Lambda\",\"Engine speed\",\"Boost\"", 4);
+  return table;
+}
+
+// A whole run's part: load, then save; the save's result.
+bool LoadAndSave(const std::string& path, SettingsMode* mode = nullptr) {
+  SettingsStore store;
+  ChannelTable table = StartTable();
+  LoadChannelSettings(store, PathText(path), table, 4);
+  if (mode != nullptr) *mode = store.mode;
+  return SaveChannelSettings(store, table, 4);
+}
+
+mode_t KindOf(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
+}
+
+TEST(SettingsSafety, AFileTheRunCouldNotOpenIsNeverReplaced) {
+  TempDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);  // a shared folder without the sticky bit
+  const std::string path = dir.File("quarn2dif.ini");
+  WriteBytes(path, "; someone else's\n");
+  ASSERT_EQ(chmod(path.c_str(), 0200), 0);  // unreadable for the user, as another user's 0600 file
+  const int code = RunAsUser([&] {
+    SettingsMode mode{};
+    if (LoadAndSave(path, &mode)) return 10;
+    return mode == SettingsMode::Absent ? 0 : 11;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(ReadBytes(path), "; someone else's\n");
+  EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"quarn2dif.ini"});
+}
+
+TEST(SettingsSafety, AFileThatAppearedDuringTheRunIsLeftAlone) {
+  TempDir dir;
+  const std::string path = dir.File("quarn2dif.ini");
+  SettingsStore store;
+  ChannelTable table = StartTable();
+  LoadChannelSettings(store, PathText(path), table, 4);
+  ASSERT_EQ(store.mode, SettingsMode::Absent);
+  WriteBytes(path, "; written by hand meanwhile\n");
+  EXPECT_FALSE(SaveChannelSettings(store, table, 4));
+  EXPECT_EQ(ReadBytes(path), "; written by hand meanwhile\n");
+  EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"quarn2dif.ini"});
+}
+
+TEST(SettingsSafety, NothingButARegularFileIsEverWritten) {
+  struct Case {
+    const char* name;
+    void (*setUp)(const TempDir& dir);  // makes quarn2dif.ini
+    const char* checked;                // what must keep its kind
+    mode_t kind;
+  };
+  const Case cases[] = {
+      {"a link to /dev/null", [](const TempDir& d) { symlink("/dev/null", d.File("quarn2dif.ini").c_str()); },
+       "/dev/null", S_IFCHR},
+      {"a FIFO", [](const TempDir& d) { mkfifo(d.File("quarn2dif.ini").c_str(), 0600); }, "quarn2dif.ini", S_IFIFO},
+      {"a link to a FIFO",
+       [](const TempDir& d) {
+         mkfifo(d.File("fifo").c_str(), 0600);
+         symlink("fifo", d.File("quarn2dif.ini").c_str());
+       },
+       "fifo", S_IFIFO},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    c.setUp(dir);
+    const auto before = FolderEntries(dir.path());
+    SettingsMode mode{};
+    EXPECT_FALSE(LoadAndSave(dir.File("quarn2dif.ini"), &mode)) << c.name;
+    EXPECT_EQ(mode, SettingsMode::Absent) << c.name;
+    const std::string checked = c.checked[0] == '/' ? c.checked : dir.File(c.checked);
+    EXPECT_EQ(KindOf(checked), c.kind) << c.name;
+    EXPECT_EQ(FolderEntries(dir.path()), before) << c.name;
+  }
+}
+
+TEST(SettingsSafety, AChainOfLinksIsFollowedToItsEnd) {
+  TempDir dir;
+  const std::string ini = dir.File("quarn2dif.ini");
+  // An existing file at the end of two links is rewritten there.
+  ASSERT_EQ(symlink("middle", ini.c_str()), 0);
+  ASSERT_EQ(symlink("end.ini", dir.File("middle").c_str()), 0);
+  WriteBytes(dir.File("end.ini"), "[Channel1]\nName=Chained\n");
+  ASSERT_TRUE(LoadAndSave(ini));
+  EXPECT_NE(ReadBytes(dir.File("end.ini")).find("Name = Chained\r\n"), std::string::npos);
+  EXPECT_EQ(KindOf(ini), S_IFLNK);
+  EXPECT_EQ(KindOf(dir.File("middle")), S_IFLNK);
+
+  // A dangling chain: the file is created at its last target.
+  ASSERT_EQ(unlink(dir.File("end.ini").c_str()), 0);
+  ASSERT_TRUE(LoadAndSave(ini));
+  EXPECT_EQ(ReadBytes(dir.File("end.ini")).substr(0, 5), "\xEF\xBB\xBF\r\n");
+
+  // A target in a missing folder: no folder is created for it.
+  ASSERT_EQ(unlink(dir.File("middle").c_str()), 0);
+  ASSERT_EQ(symlink("missing/end.ini", dir.File("middle").c_str()), 0);
+  EXPECT_FALSE(LoadAndSave(ini));
+  EXPECT_FALSE(FileExists(dir.File("missing")));
+
+  // A loop: nothing is written.
+  ASSERT_EQ(unlink(dir.File("middle").c_str()), 0);
+  ASSERT_EQ(symlink("quarn2dif.ini", dir.File("middle").c_str()), 0);
+  EXPECT_FALSE(LoadAndSave(ini));
+  EXPECT_EQ(FolderEntries(dir.path()), (std::vector<std::string>{"end.ini", "middle", "quarn2dif.ini"}));
+}
+
+// Killed at any moment, a save leaves the old file or the new one, and the
+// next save removes its temporary.
+TEST(SettingsSafety, ASaveKilledAtAnyMomentLeavesNothingOnceTheNextHasRun) {
+  TempDir dir;
+  const std::string path = dir.File("quarn2dif.ini");
+  ASSERT_TRUE(LoadAndSave(path));
+  const std::string saved = ReadBytes(path);
+  int killedWithTemporary = 0;
+  for (int delayUs : {100, 300, 700, 1500, 3000, 5000, 8000, 13000, 20000, 30000}) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      for (;;) LoadAndSave(path);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    for (const auto& name : FolderEntries(dir.path())) {
+      if (name.rfind(".quarn2dif-", 0) == 0) ++killedWithTemporary;
+    }
+    ASSERT_EQ(ReadBytes(path), saved);
+  }
+  ASSERT_TRUE(LoadAndSave(path));
+  EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"quarn2dif.ini"});
+  EXPECT_GT(killedWithTemporary, 0);
+}
+
+}  // namespace
