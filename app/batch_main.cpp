@@ -42,12 +42,36 @@ void Interrupted(int signal) {
   _exit(128 + signal);
 }
 
+sigset_t InterruptionSignals() {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&signals, signal);
+  return signals;
+}
+
 void CatchInterruptions() {
   struct sigaction action {};
   action.sa_handler = Interrupted;
-  sigemptyset(&action.sa_mask);
+  action.sa_mask = InterruptionSignals();
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
 }
+
+// While an export runs, an interruption is taken only while a file is being
+// written: never between a file's rename and its line in the list.
+class InterruptionGate {
+ public:
+  InterruptionGate() : signals_(InterruptionSignals()) { sigprocmask(SIG_BLOCK, &signals_, nullptr); }
+  ~InterruptionGate() { sigprocmask(SIG_UNBLOCK, &signals_, nullptr); }
+  InterruptionGate(const InterruptionGate&) = delete;
+  InterruptionGate& operator=(const InterruptionGate&) = delete;
+  void Open() const {
+    sigprocmask(SIG_UNBLOCK, &signals_, nullptr);
+    sigprocmask(SIG_BLOCK, &signals_, nullptr);
+  }
+
+ private:
+  sigset_t signals_;
+};
 
 // A path for messages: bytes that are no UTF-8 shown as \xHH.
 std::string Shown(std::u16string_view path) { return Utf16ToUtf8(ReadablePath(path)); }
@@ -120,8 +144,15 @@ bool ConvertLog(const std::u16string& log, const std::u16string& settingsPath,
     progress.Clear();
     ListWritten(file);
   };
-  const ExportResult result = ExportTable(state, [&progress](int32_t n) { progress(n); }, guard);
-  progress.Clear();
+  ExportResult result;
+  {
+    const InterruptionGate gate;
+    result = ExportTable(state, [&progress, &gate](int32_t n) {
+      gate.Open();
+      progress(n);
+    }, guard);
+    progress.Clear();
+  }
   writtenBefore.insert(writtenBefore.end(), result.WrittenIds.begin(), result.WrittenIds.end());
   if (!result.Ok) {
     std::fprintf(stderr, "quarn2dif-batch: %s: cannot be written: %s\n", Shown(result.FailedFile).c_str(),

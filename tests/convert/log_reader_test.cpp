@@ -170,4 +170,23 @@ TEST(LogReader, FilesThatCannotBeOpenedChangeNothing) {
   EXPECT_EQ(log.LogRows.size(), 1u);
 }
 
+TEST(LogReader, ALogTooLargeForMemoryIsReportedNotAborted) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
+#endif
+  TempDir dir;
+  const std::string path = dir.File("huge.csv");
+  WriteBytes(path, "");
+  ASSERT_EQ(truncate(path.c_str(), 4LL << 30), 0);  // sparse: no room on disk taken
+  const int code = RunInChild([&] {
+    LimitMemoryGrowth(256ULL << 20);
+    LogData log;
+    ChannelTable table;
+    ApplyDefaults(table);
+    if (ReadLog(Path(path), log, table)) return 1;
+    return log.OutOfMemory && log.LogRows.empty() ? 0 : 2;
+  });
+  EXPECT_EQ(code, 0);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,15 +22,21 @@ namespace {
     }                                                                             \
   } while (0)
 
-// One scratch folder per process, for the files the checks write.
+// One scratch folder per process, for the files the checks write; removed
+// when the process ends.
 const std::string& ScratchFolder() {
-  static const std::string folder = [] {
+  // Never destroyed: the exit handler still needs it.
+  static const std::string* folder = [] {
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/quarn2dif-fuzz-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    return pattern;
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(ScratchFolder(), ignored);
+    });
+    return new std::string(pattern);
   }();
-  return folder;
+  return *folder;
 }
 
 std::string WriteScratch(const std::string& name, std::string_view bytes) {

@@ -1,16 +1,21 @@
 // quarn2dif-batch against the window's "Convert", and its messages.
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include <QTest>
 #include <QTimer>
 
 #include "app/stage_driver.h"
 #include "convert/utf.h"
+#include "support/temp_dir.h"
 #include "window_harness.h"
 
 namespace {
@@ -21,11 +26,10 @@ struct Output {
   std::string err;
 };
 
-// Runs the batch converter with args, as root or as an unprivileged user.
-Output RunBatch(const std::vector<std::string>& args, bool asUser = false) {
-  TempDir capture;
-  const std::string outFile = capture.File("out");
-  const std::string errFile = capture.File("err");
+// Starts the batch converter with args, its output going into files; as
+// root or as an unprivileged user, with a limit on its memory if asked.
+pid_t StartBatch(const std::vector<std::string>& args, const std::string& outFile, const std::string& errFile,
+                 bool asUser = false, unsigned long long memoryLimit = 0) {
   const pid_t pid = fork();
   if (pid == 0) {
     const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
@@ -33,12 +37,21 @@ Output RunBatch(const std::vector<std::string>& args, bool asUser = false) {
     dup2(out, STDOUT_FILENO);
     dup2(err, STDERR_FILENO);
     if (asUser && !DropPrivileges()) _exit(99);
+    if (memoryLimit != 0) {
+      struct rlimit limit {};
+      limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(memoryLimit);
+      setrlimit(RLIMIT_AS, &limit);
+    }
     std::vector<char*> argv{const_cast<char*>(BATCH_PROGRAM)};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     execv(BATCH_PROGRAM, argv.data());
     _exit(98);
   }
+  return pid;
+}
+
+Output Finish(pid_t pid, const std::string& outFile, const std::string& errFile) {
   int status = 0;
   waitpid(pid, &status, 0);
   Output o;
@@ -46,6 +59,14 @@ Output RunBatch(const std::vector<std::string>& args, bool asUser = false) {
   o.out = ReadBytes(outFile);
   o.err = ReadBytes(errFile);
   return o;
+}
+
+Output RunBatch(const std::vector<std::string>& args, bool asUser = false, unsigned long long memoryLimit = 0) {
+  TempDir capture;
+  chmod(capture.path().c_str(), 0777);  // the user writes the output there
+  const std::string out = capture.File("out");
+  const std::string err = capture.File("err");
+  return Finish(StartBatch(args, out, err, asUser, memoryLimit), out, err);
 }
 
 const std::string kSettings =
@@ -98,7 +119,7 @@ TEST(BatchConverter, GoesOnAfterALogThatCannotBeRead) {
 
 TEST(BatchConverter, ReportsAnOutputFolderItCannotWrite) {
   TempDir dir;
-  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);  // readable, not writable, for the user
+  ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);  // readable, not writable, for the user
   const std::string log = WriteLog(dir, "ro.csv", {"A"}, 2);
   const Output o = RunBatch({"--settings", dir.File("none.ini"), log}, true);
   EXPECT_EQ(o.code, 1);
@@ -118,6 +139,98 @@ TEST(BatchConverter, HelpVersionAndUsage) {
   EXPECT_EQ(none.code, 2);
   EXPECT_NE(none.err.find("no log given"), std::string::npos);
   EXPECT_EQ(RunBatch({"--bogus", "x.csv"}).code, 2);
+}
+
+TEST(BatchConverter, NeverReplacesAFileItWroteEarlierInTheRun) {
+  TempDir dir;
+  const std::string first = WriteLog(dir, "a.csv", {"First"}, 2);
+  WriteLog(dir, "a.txt", {"Second"}, 2);
+  const Output o = RunBatch({"--settings", dir.File("none.ini"), first, dir.File("a.txt")});
+  EXPECT_EQ(o.code, 1);
+  EXPECT_EQ(o.out, dir.File("a.dif") + "\n");
+  EXPECT_EQ(o.err, "quarn2dif-batch: " + dir.File("a.dif") +
+                       ": cannot be written: the output would replace a file written earlier in this run\n");
+  EXPECT_NE(ReadBytes(dir.File("a.dif")).find("\"First\""), std::string::npos);
+}
+
+TEST(BatchConverter, ARerunOverAFolderChangesNothing) {
+  TempDir dir;
+  WriteLog(dir, "x.csv", {"A"}, 3);
+  WriteLog(dir, "y.csv", {"B"}, 70000);
+  const auto everything = [&] {
+    std::vector<std::string> args = {"--settings", dir.File("none.ini")};
+    for (const auto& name : FolderEntries(dir.path())) args.push_back(dir.File(name));
+    return args;
+  };
+  ASSERT_EQ(RunBatch(everything()).code, 0);
+  const auto entries = FolderEntries(dir.path());
+  ASSERT_EQ(entries, (std::vector<std::string>{"x.csv", "x.dif", "y.csv", "y_01.dif", "y_02.dif"}));
+  std::vector<std::string> exports;
+  for (const auto& name : entries) exports.push_back(ReadBytes(dir.File(name)));
+
+  const Output again = RunBatch(everything());
+  EXPECT_EQ(again.code, 0) << again.err;
+  EXPECT_EQ(again.out, dir.File("x.dif") + "\n" + dir.File("y_01.dif") + "\n" + dir.File("y_02.dif") + "\n");
+  EXPECT_EQ(again.err, "quarn2dif-batch: " + dir.File("x.dif") + ": skipped: a DIF file, not a log\n" +
+                           "quarn2dif-batch: " + dir.File("y_01.dif") + ": skipped: a DIF file, not a log\n" +
+                           "quarn2dif-batch: " + dir.File("y_02.dif") + ": skipped: a DIF file, not a log\n");
+  EXPECT_EQ(FolderEntries(dir.path()), entries);
+  for (size_t i = 0; i < entries.size(); ++i) EXPECT_TRUE(ReadBytes(dir.File(entries[i])) == exports[i]) << entries[i];
+}
+
+TEST(BatchConverter, AnInterruptionRemovesTheTemporaryAndEndsWithTheSignalsCode) {
+  TempDir dir;
+  const std::string log = WriteLog(dir, "long.csv", {"A"}, 16 * 65536);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    TempDir capture;
+    const pid_t pid = StartBatch({"--settings", dir.File("none.ini"), log}, capture.File("out"), capture.File("err"));
+    // Interrupted while a file is being written.
+    bool seen = false;
+    for (int i = 0; i < 200000 && !seen; ++i) {
+      for (const auto& name : FolderEntries(dir.path())) seen = seen || name.rfind(".quarn2dif-", 0) == 0;
+    }
+    kill(pid, signal);
+    const Output o = Finish(pid, capture.File("out"), capture.File("err"));
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(o.code, 128 + signal) << signal;
+    // Every file listed is complete; nothing else of ours is there.
+    std::vector<std::string> expected = {"long.csv"};
+    std::istringstream listed(o.out);
+    for (std::string line; std::getline(listed, line);) {
+      expected.push_back(line.substr(dir.path().size() + 1));
+      EXPECT_EQ(ReadBytes(line).substr(ReadBytes(line).size() - 11), "-1,0\r\nEOD\r\n");
+    }
+    EXPECT_LT(expected.size(), 17u);
+    EXPECT_EQ(FolderEntries(dir.path()), expected) << signal;
+    for (size_t i = 1; i < expected.size(); ++i) unlink(dir.File(expected[i]).c_str());
+  }
+}
+
+TEST(BatchConverter, ALogTooLargeForMemoryIsReportedAndTheNextConverted) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
+#endif
+  TempDir dir;
+  const std::string huge = dir.File("huge.csv");
+  WriteBytes(huge, "");
+  ASSERT_EQ(truncate(huge.c_str(), 4LL << 30), 0);  // sparse: no room on disk taken
+  const std::string good = WriteLog(dir, "good.csv", {"A"}, 2);
+  const Output o = RunBatch({"--settings", dir.File("none.ini"), huge, good}, false, 1ULL << 30);
+  EXPECT_EQ(o.code, 1);
+  EXPECT_EQ(o.err, "quarn2dif-batch: not enough memory to read " + huge + "\n");
+  EXPECT_EQ(o.out, dir.File("good.dif") + "\n");
+  EXPECT_FALSE(FileExists(dir.File("huge.dif")));
+}
+
+TEST(BatchConverter, FindsALogNamedInAnyBytes) {
+  TempDir dir;
+  const std::string log = WriteLog(dir, "caf\xE9.csv", {"A"}, 2);
+  const Output o = RunBatch({"--settings", dir.File("none.ini"), log});
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.out, dir.File("caf\xE9.dif") + "\n");  // not a terminal: the exact bytes
+  EXPECT_TRUE(FileExists(dir.File("caf\xE9.dif")));
+  const Output missing = RunBatch({"--settings", dir.File("none.ini"), dir.File("gone\xE9.csv")});
+  EXPECT_EQ(missing.err, "quarn2dif-batch: " + dir.File("gone\\xE9.csv") + ": cannot be read: No such file or directory\n");
 }
 
 }  // namespace

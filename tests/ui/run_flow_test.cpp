@@ -96,6 +96,28 @@ TEST(ProgramRun, ALogThatCannotBeReadEndsTheRunAsAMissingOne) {
   }
 }
 
+TEST(ProgramRun, ALogTooLargeForMemoryEndsTheRunAsAMissingOne) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
+#endif
+  ProgramRun run;
+  const std::string path = run.dir.File("huge.csv");
+  WriteBytes(path, "");
+  ASSERT_EQ(truncate(path.c_str(), 4LL << 30), 0);  // sparse: no room on disk taken
+  const int code = RunInChild([&] {
+    LimitMemoryGrowth(256ULL << 20);
+    Frontend frontend;
+    frontend.chooseLog = [&] { return Utf8ToUtf16(path); };
+    frontend.runWindow = [&](ProgramState&) {
+      run.windowShown = true;
+      return true;
+    };
+    return RunStages(frontend, Utf8ToUtf16(run.settings)) == 0 && !run.windowShown ? 0 : 1;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(FolderEntries(run.dir.path()), std::vector<std::string>{"huge.csv"});
+}
+
 TEST(ProgramRun, ClosingAtOnceWritesTheValuesAsLoaded) {
   ProgramRun run;
   EXPECT_EQ(run.Start(run.Log(), CloseNow), 0);
