@@ -78,7 +78,7 @@ TEST(OutputSafety, AnOldExportKeepsItsPermissionsOrIsNotReplaced) {
     mode_t mode;
     bool replaced;
   };
-  for (const Case c : {Case{0600, true}, Case{0640, true}, Case{0444, false}, Case{0400, false}}) {
+  for (const Case c : {Case{0600, true}, Case{0664, true}, Case{0444, false}, Case{0400, false}}) {
     TempDir dir;
     ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
     const int code = RunAsUser([&] {
