@@ -49,6 +49,7 @@ TEST(SettingsSafety, AFileTheRunCouldNotOpenIsNeverReplaced) {
     return mode == SettingsMode::Absent ? 0 : 11;
   });
   EXPECT_EQ(code, 0);
+  ASSERT_EQ(chmod(path.c_str(), 0600), 0);  // readable again, for the check
   EXPECT_EQ(ReadBytes(path), "; someone else's\n");
   EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"quarn2dif.ini"});
 }

@@ -119,8 +119,8 @@ TEST(BatchConverter, GoesOnAfterALogThatCannotBeRead) {
 
 TEST(BatchConverter, ReportsAnOutputFolderItCannotWrite) {
   TempDir dir;
-  ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);  // readable, not writable, for the user
   const std::string log = WriteLog(dir, "ro.csv", {"A"}, 2);
+  ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);  // readable, not writable, for the user
   const Output o = RunBatch({"--settings", dir.File("none.ini"), log}, true);
   EXPECT_EQ(o.code, 1);
   EXPECT_EQ(o.out, "");
