@@ -1,8 +1,13 @@
 // quarn2dif-batch: converts many logs at once, each exactly as "Convert" in
 // the window would with the saved channel settings and nothing typed.
+#include <fcntl.h>
+#include <getopt.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -20,17 +25,43 @@
 
 namespace {
 
+constexpr const char* kProgram = "quarn2dif-batch";
+
 constexpr const char* kUsage =
-    "Usage: quarn2dif-batch [--settings FILE] LOG...\n"
-    "Converts each Quarn log into DIF files beside it, with the channel settings\n"
-    "of the window program (the defaults, the log's header, the settings file).\n"
-    "Prints each file written. The settings file is never written. A file whose\n"
-    "name ends in \".dif\" is skipped: it is an export, not a log.\n"
+    "Usage: quarn2dif-batch [OPTION]... LOG...\n"
+    "Converts each Quarn log into DIF files, exactly as \"Convert\" in the window\n"
+    "program does with the saved channel settings, and prints each file as soon as\n"
+    "it is written. A log of more than 65536 rows gives numbered files (_01.dif,\n"
+    "_02.dif, ...). An argument whose name ends in \".dif\" is skipped: it is an\n"
+    "export, not a log. No file written earlier in the same run is replaced.\n"
     "\n"
-    "  --settings FILE  the settings file to use; by default the one the window\n"
-    "                   program beside this one uses\n"
-    "  --help           show this help and exit\n"
-    "  --version        show the version and exit\n";
+    "  --settings FILE    take the channel settings from FILE, which must exist;\n"
+    "                     without it, from the settings file of the window program\n"
+    "                     in this program's folder (beside it for a portable copy,\n"
+    "                     ~/.config/quarn2dif/quarn2dif.ini for an installed one),\n"
+    "                     or the defaults where there is none. The settings file is\n"
+    "                     never written.\n"
+    "  --output-dir DIR   write the DIF files into DIR instead of beside each log,\n"
+    "                     under the same names (for logs on a read-only card)\n"
+    "  --help             show this help and exit\n"
+    "  --version          show the version and licence and exit\n"
+    "\n"
+    "Progress is shown on stderr when it is a terminal, for logs of 4 MiB or more.\n"
+    "\n"
+    "Exit status:\n"
+    "  0  every log was converted\n"
+    "  1  a log could not be read, an output could not be written, or the list\n"
+    "     of files could not be printed\n"
+    "  2  the command line was wrong, or the --settings file cannot be read\n"
+    "  129, 130, 143  interrupted by SIGHUP, SIGINT or SIGTERM; the file being\n"
+    "     written is removed, the files listed before are complete\n";
+
+constexpr const char* kVersionText =
+    "quarn2dif-batch 0.71\n"
+    "Copyright (c) the quarn2dif developers\n"
+    "License: MIT <https://opensource.org/licenses/MIT>\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 
 volatile sig_atomic_t g_progressShown = 0;
 
@@ -76,141 +107,236 @@ class InterruptionGate {
 // A path for messages: bytes that are no UTF-8 shown as \xHH.
 std::string Shown(std::u16string_view path) { return Utf16ToUtf8(ReadablePath(path)); }
 
-// A file written, for the list on stdout: readable on a terminal, its exact
-// bytes for a script that reads the list.
+void Complain(const std::string& message) { std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str()); }
+
+// The list of files written goes to stdout; a failure to print it is an error.
+bool g_stdoutFailed = false;
+
 void ListWritten(const std::u16string& file) {
+  // Readable on a terminal; the exact bytes for a script that reads the list.
   const std::string name = isatty(STDOUT_FILENO) == 1 ? Shown(file) : PathBytes(file);
   std::printf("%s\n", name.c_str());
-  std::fflush(stdout);
+  if ((std::fflush(stdout) != 0 || std::ferror(stdout) != 0) && !g_stdoutFailed) {
+    g_stdoutFailed = true;
+    Complain(std::string("write error: ") + std::strerror(errno));
+  }
 }
 
-// Progress for large logs, on a terminal only, at most once a percent.
+// Progress for large logs, on a terminal only, cut to its width and cleared
+// when done: "reading NAME: 45%", then "writing NAME: 45%".
 class TerminalProgress {
  public:
-  TerminalProgress(const std::string& name, size_t rows)
-      : name_(name), rows_(rows), shown_(rows >= 100000 && isatty(STDERR_FILENO) == 1) {}
+  TerminalProgress(const std::string& name, int64_t logBytes)
+      : name_(PathText(name)), shown_(logBytes >= (4 << 20) && isatty(STDERR_FILENO) == 1) {}
   ~TerminalProgress() { Clear(); }
+  TerminalProgress(const TerminalProgress&) = delete;
+  TerminalProgress& operator=(const TerminalProgress&) = delete;
+
+  void Show(const char* what, int64_t done, int64_t total) {
+    if (!shown_ || total <= 0) return;
+    const int percent = static_cast<int>(100.0 * static_cast<double>(done) / static_cast<double>(total));
+    if (percent == last_ && what == what_) return;
+    last_ = percent;
+    what_ = what;
+    g_progressShown = 1;
+    std::fprintf(stderr, "\r%s\033[K", Line(what, percent).c_str());
+    std::fflush(stderr);
+  }
   void Clear() {
-    if (shown_ && last_ >= 0) std::fprintf(stderr, "\r\033[K");
+    if (shown_ && last_ >= 0) {
+      std::fprintf(stderr, "\r\033[K");
+      std::fflush(stderr);
+    }
     g_progressShown = 0;
     last_ = -1;
   }
-  void operator()(int32_t written) {
-    if (!shown_) return;
-    const int percent = static_cast<int>(100.0 * written / static_cast<double>(rows_));
-    if (percent == last_) return;
-    last_ = percent;
-    g_progressShown = 1;
-    std::fprintf(stderr, "\r%s: %d%%", name_.c_str(), percent);
-    std::fflush(stderr);
-  }
 
  private:
-  std::string name_;
-  size_t rows_;
+  // The line fits one column short of the terminal's width, so that it never
+  // wraps: the name loses its middle first.
+  std::string Line(const char* what, int percent) const {
+    winsize size {};
+    const size_t columns = ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
+    const std::u16string tail = u": " + Utf8ToUtf16(std::to_string(percent)) + u"%";
+    const std::u16string head = Utf8ToUtf16(what) + u" ";
+    std::u16string name = ReadablePath(name_);
+    const size_t room = columns - 1 > head.size() + tail.size() ? columns - 1 - head.size() - tail.size() : 0;
+    if (name.size() > room) {
+      if (room < 5) {
+        name.clear();
+      } else {
+        const size_t keep = room - 3;
+        name = name.substr(0, keep / 2) + u"..." + name.substr(name.size() - (keep - keep / 2));
+      }
+    }
+    std::u16string line = head + name + tail;
+    if (line.size() > columns - 1) line = line.substr(line.size() - (columns - 1));
+    return Utf16ToUtf8(line);
+  }
+
+  std::u16string name_;
   bool shown_;
   int last_ = -1;
+  const char* what_ = nullptr;
 };
 
 bool EndsWithDif(std::u16string_view name) {
   return name.size() >= 4 && name.substr(name.size() - 4) == u".dif";
 }
 
+int64_t SizeOf(const std::u16string& path) {
+  struct stat st {};
+  return stat(PathBytes(path).c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+}
+
+struct Run {
+  std::u16string settingsPath;
+  std::u16string outputFolder;       // "" beside each log
+  std::vector<FileId> written;       // every file this run wrote
+};
+
 // Converts one log; false when it could not be read or an output not written.
-// Files written earlier in the run are never replaced; the files this log
-// gave are added to them.
-bool ConvertLog(const std::u16string& log, const std::u16string& settingsPath,
-                std::vector<FileId>& writtenBefore) {
+bool ConvertLog(const std::u16string& log, Run& run) {
+  TerminalProgress progress(Shown(log), SizeOf(log));
   ProgramState state;
   ApplyDefaults(state.table);
   state.LogPath = log;
-  if (!ReadLog(state.LogPath, state.log, state.table)) {
+  const bool read = ReadLog(state.LogPath, state.log, state.table,
+                            [&progress](int64_t done, int64_t total) { progress.Show("reading", done, total); });
+  progress.Clear();
+  if (!read) {
     if (state.log.OutOfMemory) {
-      std::fprintf(stderr, "quarn2dif-batch: not enough memory to read %s\n", Shown(log).c_str());
+      Complain("not enough memory to read " + Shown(log));
     } else {
-      std::fprintf(stderr, "quarn2dif-batch: %s: cannot be read: %s\n", Shown(log).c_str(),
-                   Utf16ToUtf8(LogOpenFailure(state.LogPath)).c_str());
+      Complain(Shown(log) + ": cannot be read: " + Utf16ToUtf8(LogOpenFailure(state.LogPath)));
     }
     return false;
   }
   SettingsStore store;
-  LoadChannelSettings(store, settingsPath, state.table, state.log.ColumnCount);
+  LoadChannelSettings(store, run.settingsPath, state.table, state.log.ColumnCount);
   CloseSettings(store);  // nothing was written into it, so the file stays as it is
 
-  ExportGuard guard;
-  guard.writtenBefore = writtenBefore;
-  TerminalProgress progress(Shown(log), state.log.LogRows.size());
-  guard.fileWritten = [&progress](const std::u16string& file) {
+  ExportOptions options;
+  options.outputFolder = run.outputFolder;
+  options.writtenBefore = run.written;
+  options.fileWritten = [&progress](const std::u16string& file) {
     progress.Clear();
     ListWritten(file);
   };
+  const auto rows = static_cast<int64_t>(state.log.LogRows.size());
   ExportResult result;
   {
     const InterruptionGate gate;
-    result = ExportTable(state, [&progress, &gate](int32_t n) {
+    result = ExportTable(state, [&progress, &gate, rows](int32_t n) {
       gate.Open();
-      progress(n);
-    }, guard);
+      progress.Show("writing", n, rows);
+    }, options);
     progress.Clear();
   }
-  writtenBefore.insert(writtenBefore.end(), result.WrittenIds.begin(), result.WrittenIds.end());
-  if (!result.Ok) {
-    std::fprintf(stderr, "quarn2dif-batch: %s: cannot be written: %s\n", Shown(result.FailedFile).c_str(),
-                 Utf16ToUtf8(result.Reason).c_str());
-  }
+  run.written.insert(run.written.end(), result.WrittenIds.begin(), result.WrittenIds.end());
+  if (!result.Ok) Complain(Shown(result.FailedFile) + ": cannot be written: " + Utf16ToUtf8(result.Reason));
   return result.Ok;
+}
+
+// --help and --version: a text on stdout, which must reach it.
+int PrintText(const char* text) {
+  std::fputs(text, stdout);
+  if (std::fclose(stdout) == 0) return 0;
+  Complain(std::string("write error: ") + std::strerror(errno));
+  return 1;
+}
+
+int UsageError(const std::string& message) {
+  Complain(message);
+  std::fprintf(stderr, "Try '%s --help' for more information.\n", kProgram);
+  return 2;
+}
+
+// A file the user named for the settings must be there to be read.
+std::string SettingsFileProblem(const std::u16string& path) {
+  const int fd = open(PathBytes(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return std::strerror(errno);
+  struct stat st {};
+  const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  close(fd);
+  return regular ? std::string() : "not a regular file";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::u16string settingsPath;
-  std::vector<std::u16string> logs;
-  bool optionsEnd = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (optionsEnd || arg.empty() || arg[0] != '-' || arg == "-") {
-      logs.push_back(PathText(arg));
-    } else if (arg == "--") {
-      optionsEnd = true;
-    } else if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    } else if (arg == "--version") {
-      std::puts("quarn2dif-batch 0.71");
-      return 0;
-    } else if (arg == "--settings" && i + 1 < argc) {
-      settingsPath = PathText(argv[++i]);
-    } else if (arg.rfind("--settings=", 0) == 0) {
-      settingsPath = PathText(arg.substr(std::strlen("--settings=")));
-    } else {
-      std::fprintf(stderr, "quarn2dif-batch: unknown option %s\n%s", arg.c_str(), kUsage);
-      return 2;
+  enum { kSettings = 1, kOutputDir, kHelp, kVersion };
+  static const option kOptions[] = {{"settings", required_argument, nullptr, kSettings},
+                                    {"output-dir", required_argument, nullptr, kOutputDir},
+                                    {"help", no_argument, nullptr, kHelp},
+                                    {"version", no_argument, nullptr, kVersion},
+                                    {nullptr, 0, nullptr, 0}};
+  Run run;
+  bool settingsGiven = false;
+  opterr = 0;  // the messages are ours, each one line
+  for (;;) {
+    const int option = getopt_long(argc, argv, ":", kOptions, nullptr);
+    if (option == -1) break;
+    switch (option) {
+      case kSettings:
+        run.settingsPath = PathText(optarg);
+        settingsGiven = true;
+        break;
+      case kOutputDir:
+        run.outputFolder = PathText(optarg);
+        break;
+      case kHelp:
+        return PrintText(kUsage);
+      case kVersion:
+        return PrintText(kVersionText);
+      case ':':
+        return UsageError(std::string("option '") + argv[optind - 1] + "' requires an argument");
+      default:
+        if (optopt != 0) return UsageError(std::string("invalid option -- '") + static_cast<char>(optopt) + "'");
+        return UsageError(std::string("unrecognized or ambiguous option '") + argv[optind - 1] + "'");
     }
   }
-  if (logs.empty()) {
-    std::fprintf(stderr, "quarn2dif-batch: no log given\n%s", kUsage);
-    return 2;
-  }
-  CatchInterruptions();
-  if (settingsPath.empty()) {
+  std::vector<std::u16string> logs;
+  for (int i = optind; i < argc; ++i) logs.push_back(PathText(argv[i]));
+  if (logs.empty()) return UsageError("no log given");
+
+  if (settingsGiven) {
+    const std::string problem = SettingsFileProblem(run.settingsPath);
+    if (!problem.empty()) {
+      Complain(Shown(run.settingsPath) + ": cannot be read: " + problem);
+      return 2;
+    }
+  } else {
     // The window program's settings: it stands in the same folder as this one.
-    settingsPath = ChooseSettingsPath(DirectoryOf(ProgramPath()) + u"quarn2dif");
+    run.settingsPath = ChooseSettingsPath(DirectoryOf(ProgramPath()) + u"quarn2dif");
   }
+  if (!run.outputFolder.empty()) {
+    struct stat st {};
+    if (stat(PathBytes(run.outputFolder).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      Complain(Shown(run.outputFolder) + ": not a folder");
+      return 2;
+    }
+    if (run.outputFolder.back() != u'/') run.outputFolder += u'/';
+  }
+
+  CatchInterruptions();
   bool allConverted = true;
-  std::vector<FileId> written;
   for (const std::u16string& log : logs) {
     // A rerun over a folder must not take the first run's exports for logs.
     if (EndsWithDif(log)) {
-      std::fprintf(stderr, "quarn2dif-batch: %s: skipped: a DIF file, not a log\n", Shown(log).c_str());
+      Complain(Shown(log) + ": skipped: a DIF file, not a log");
       continue;
     }
     try {
-      allConverted = ConvertLog(log, settingsPath, written) && allConverted;
+      allConverted = ConvertLog(log, run) && allConverted;
     } catch (const std::bad_alloc&) {
-      std::fprintf(stderr, "quarn2dif-batch: not enough memory to convert %s\n", Shown(log).c_str());
+      Complain("not enough memory to convert " + Shown(log));
       allConverted = false;
     }
   }
-  return allConverted ? 0 : 1;
+  if (std::fclose(stdout) != 0 && !g_stdoutFailed) {
+    g_stdoutFailed = true;
+    Complain(std::string("write error: ") + std::strerror(errno));
+  }
+  return allConverted && !g_stdoutFailed ? 0 : 1;
 }

@@ -19,4 +19,4 @@ struct ProgramState {
 // tuple width, renews every label and writes the export, which never
 // replaces the log it was read from.
 ExportResult ExportTable(ProgramState& state, const ProgressCallback& setProgress,
-                         ExportGuard guard = {});
+                         ExportOptions options = {});

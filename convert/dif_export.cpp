@@ -266,8 +266,10 @@ std::u16string FileNumberText(int64_t number) {
 
 }  // namespace
 
-std::vector<std::u16string> ExportFileNames(std::u16string_view logPath, size_t rowCount) {
-  const std::u16string base = DirectoryOf(logPath) + StemOf(logPath);
+std::vector<std::u16string> ExportFileNames(std::u16string_view logPath, size_t rowCount,
+                                            std::u16string_view outputFolder) {
+  const std::u16string base =
+      (outputFolder.empty() ? DirectoryOf(logPath) : std::u16string(outputFolder)) + StemOf(logPath);
   const auto rows = static_cast<int64_t>(rowCount);
   if (rows <= kRowsPerFile) return {base + u".dif"};
   std::vector<std::u16string> names;
@@ -279,11 +281,11 @@ std::vector<std::u16string> ExportFileNames(std::u16string_view logPath, size_t 
 namespace {
 
 // Why name must not be written, or "" when it may.
-std::u16string ForbiddenTarget(const std::u16string& name, const ExportGuard& guard) {
+std::u16string ForbiddenTarget(const std::u16string& name, const ExportOptions& options) {
   FileId existing;
   if (!FileIdOf(name, existing)) return {};
-  if (guard.log.Known() && existing == guard.log) return u"the output would replace the log itself";
-  if (std::find(guard.writtenBefore.begin(), guard.writtenBefore.end(), existing) != guard.writtenBefore.end()) {
+  if (options.log.Known() && existing == options.log) return u"the output would replace the log itself";
+  if (std::find(options.writtenBefore.begin(), options.writtenBefore.end(), existing) != options.writtenBefore.end()) {
     return u"the output would replace a file written earlier in this run";
   }
   return {};
@@ -336,23 +338,23 @@ bool WriteFile(const std::u16string& name, const std::string& descriptors, const
 
 ExportResult DifExport(std::u16string_view logPath, const RowList& logRows, int32_t columnCount,
                        const ChannelTable& table, int32_t tupleWidth,
-                       const ProgressCallback& setProgress, const ExportGuard& guard) {
+                       const ProgressCallback& setProgress, const ExportOptions& options) {
   ExportResult result;
   const Layout layout = LayoutOf(table, columnCount);
   const std::string descriptors = DescriptorBlock(table, layout, tupleWidth);
-  const std::vector<std::u16string> names = ExportFileNames(logPath, logRows.size());
+  const std::vector<std::u16string> names = ExportFileNames(logPath, logRows.size(), options.outputFolder);
   TidyOutputFolder(names.front());
 
   int64_t rowsWritten = 0;
   for (size_t fileIndex = 0; fileIndex < names.size(); ++fileIndex) {
     const std::u16string& name = names[fileIndex];
-    std::u16string reason = ForbiddenTarget(name, guard);
+    std::u16string reason = ForbiddenTarget(name, options);
     if (reason.empty() && WriteFile(name, descriptors, logRows, layout, static_cast<int64_t>(fileIndex) + 1,
                                     rowsWritten, setProgress, reason)) {
       FileId id;
       if (FileIdOf(name, id)) result.WrittenIds.push_back(id);
       result.Written.push_back(name);
-      if (guard.fileWritten) guard.fileWritten(name);
+      if (options.fileWritten) options.fileWritten(name);
       continue;
     }
     result.Ok = false;

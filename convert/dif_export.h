@@ -26,9 +26,10 @@ struct ExportResult {
 // 100th row and at the end of each file.
 using ProgressCallback = std::function<void(int32_t rowsWritten)>;
 
-// The files an export must never replace, whatever their names, and who hears
-// of each file as soon as it is in place.
-struct ExportGuard {
+// Where the files go, which files an export must never replace whatever
+// their names, and who hears of each file as soon as it is in place.
+struct ExportOptions {
+  std::u16string outputFolder;        // "" beside the log; else ending in a separator
   FileId log;                         // the log being read
   std::vector<FileId> writtenBefore;  // files this run wrote already
   std::function<void(const std::u16string& file)> fileWritten;
@@ -38,7 +39,9 @@ struct ExportGuard {
 // before it stay.
 ExportResult DifExport(std::u16string_view logPath, const RowList& logRows,
                        int32_t columnCount, const ChannelTable& table, int32_t tupleWidth,
-                       const ProgressCallback& setProgress, const ExportGuard& guard = {});
+                       const ProgressCallback& setProgress, const ExportOptions& options = {});
 
-// The file names an export of rowCount rows writes, in order.
-std::vector<std::u16string> ExportFileNames(std::u16string_view logPath, size_t rowCount);
+// The file names an export of rowCount rows writes, in order: beside the log,
+// or in outputFolder when one is given.
+std::vector<std::u16string> ExportFileNames(std::u16string_view logPath, size_t rowCount,
+                                            std::u16string_view outputFolder = {});

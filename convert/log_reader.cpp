@@ -11,9 +11,12 @@ namespace {
 
 constexpr size_t kBufferSize = 4096;
 
+constexpr int64_t kProgressEvery = 1 << 20;
+
 class ByteSource {
  public:
-  explicit ByteSource(LogFile& file) : file_(file) {}
+  ByteSource(LogFile& file, const ReadProgress& progress, int64_t size)
+      : file_(file), progress_(progress), size_(size) {}
 
   // Whether a byte is left; reads the next block when the buffer is used up.
   bool More() {
@@ -22,6 +25,10 @@ class ByteSource {
     len_ = ReadLogBytes(file_, buffer_, kBufferSize);
     pos_ = 0;
     ended_ = len_ == 0;
+    read_ += static_cast<int64_t>(len_);
+    if (progress_ && read_ / kProgressEvery != (read_ - static_cast<int64_t>(len_)) / kProgressEvery) {
+      progress_(read_, size_);
+    }
     return len_ > 0;
   }
   unsigned char Take() { return buffer_[pos_++]; }
@@ -43,6 +50,9 @@ class ByteSource {
 
  private:
   LogFile& file_;
+  const ReadProgress& progress_;
+  int64_t size_;
+  int64_t read_ = 0;
   unsigned char buffer_[kBufferSize];
   size_t pos_ = 0;
   size_t len_ = 0;
@@ -93,14 +103,14 @@ void TakeHeader(std::u16string header, LogData& log, ChannelTable& table) {
 }
 
 // Reads every line of the open file; names the data channels at the header.
-void ReadLines(LogFile& file, LogData& log, ChannelTable& table) {
+void ReadLines(LogFile& file, LogData& log, ChannelTable& table, const ReadProgress& progress) {
   // Lines go straight into the row buffer; the text of a line costs about as
   // many bytes as the file gave for it.
   RowList& rows = log.LogRows;
   const int64_t size = LogFileSize(file);
   if (size > 0) rows.bytes.reserve(rows.bytes.size() + static_cast<size_t>(size));
 
-  ByteSource src(file);
+  ByteSource src(file, progress, size);
   bool headerFound = false;
   while (src.More()) {
     const size_t start = rows.bytes.size();
@@ -125,13 +135,13 @@ void ReadLines(LogFile& file, LogData& log, ChannelTable& table) {
 
 }  // namespace
 
-bool ReadLog(std::u16string_view path, LogData& log, ChannelTable& table) {
+bool ReadLog(std::u16string_view path, LogData& log, ChannelTable& table, const ReadProgress& progress) {
   LogFile file;
   if (!OpenLogFile(path, file)) return false;
   log.LogId = LogFileId(file);
   const ChannelTable unnamed = table;
   try {
-    ReadLines(file, log, table);
+    ReadLines(file, log, table, progress);
   } catch (const std::bad_alloc&) {
     CloseLogFile(file);
     const FileId id = log.LogId;

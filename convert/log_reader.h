@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -26,4 +27,6 @@ struct LogData {
 // the table has not changed then and no line is kept. Otherwise
 // the log is read to its end, the data channels of the table are named from
 // the header, and the result is true (also for a log without a header).
-bool ReadLog(std::u16string_view path, LogData& log, ChannelTable& table);
+// progress hears now and then how many of the file's bytes were read.
+using ReadProgress = std::function<void(int64_t bytesRead, int64_t fileSize)>;
+bool ReadLog(std::u16string_view path, LogData& log, ChannelTable& table, const ReadProgress& progress = {});

@@ -1,6 +1,8 @@
 // quarn2dif-batch against the window's "Convert", and its messages.
 #include <fcntl.h>
+#include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -69,6 +71,17 @@ Output RunBatch(const std::vector<std::string>& args, bool asUser = false, unsig
   return Finish(StartBatch(args, out, err, asUser, memoryLimit), out, err);
 }
 
+// An empty settings file: the defaults, and nothing of this machine's own.
+const std::string& NoSettings() {
+  static const TempDir dir;
+  static const std::string path = [] {
+    chmod(dir.path().c_str(), 0755);  // readable for an unprivileged user too
+    WriteBytes(dir.File("empty.ini"), "");
+    return dir.File("empty.ini");
+  }();
+  return path;
+}
+
 const std::string kSettings =
     "; edited by hand\n[Channel1]\nName = Air fuel\nUnit = AFR\nColor = 255\n[Channel2]\nEnabled = 0\n"
     "[Channel3]\nName = Boost-Pressure 2\nMax = 3\n";
@@ -109,43 +122,165 @@ TEST(BatchConverter, GoesOnAfterALogThatCannotBeRead) {
   TempDir dir;
   const std::string good = WriteLog(dir, "good.csv", {"A"}, 2);
   WriteBytes(dir.File("headless.csv"), "no header\n1\n2\n");
-  const Output o = RunBatch({"--settings", dir.File("none.ini"), dir.File("missing.csv"), dir.File("headless.csv"), good});
+  const Output o = RunBatch({"--settings", NoSettings(), dir.File("missing.csv"), dir.File("headless.csv"), good});
   EXPECT_EQ(o.code, 1);
   EXPECT_EQ(o.err, "quarn2dif-batch: " + dir.File("missing.csv") + ": cannot be read: No such file or directory\n");
   EXPECT_EQ(o.out, dir.File("headless.dif") + "\n" + dir.File("good.dif") + "\n");
   EXPECT_NE(ReadBytes(dir.File("headless.dif")).find("TUPLES\r\n0,1\r\n"), std::string::npos);
-  EXPECT_FALSE(FileExists(dir.File("none.ini")));
+  EXPECT_EQ(ReadBytes(NoSettings()), "");  // never written
 }
 
 TEST(BatchConverter, ReportsAnOutputFolderItCannotWrite) {
   TempDir dir;
   const std::string log = WriteLog(dir, "ro.csv", {"A"}, 2);
   ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);  // readable, not writable, for the user
-  const Output o = RunBatch({"--settings", dir.File("none.ini"), log}, true);
+  const Output o = RunBatch({"--settings", NoSettings(), log}, true);
   EXPECT_EQ(o.code, 1);
   EXPECT_EQ(o.out, "");
   EXPECT_EQ(o.err, "quarn2dif-batch: " + dir.File("ro.dif") + ": cannot be written: Permission denied\n");
   EXPECT_FALSE(FileExists(dir.File("ro.dif")));
 }
 
-TEST(BatchConverter, HelpVersionAndUsage) {
+TEST(BatchConverter, CommandLine) {
+  TempDir dir;
+  const std::string log = WriteLog(dir, "x.csv", {"A"}, 2);
+  const std::string tryHelp = "Try 'quarn2dif-batch --help' for more information.\n";
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string err;  // exactly
+  };
+  const std::vector<Case> cases = {
+      {{}, 2, "quarn2dif-batch: no log given\n" + tryHelp},
+      {{"--bogus", log}, 2, "quarn2dif-batch: unrecognized or ambiguous option '--bogus'\n" + tryHelp},
+      {{"-x", log}, 2, "quarn2dif-batch: invalid option -- 'x'\n" + tryHelp},
+      {{log, "--settings"}, 2, "quarn2dif-batch: option '--settings' requires an argument\n" + tryHelp},
+      {{"--settings=" + NoSettings(), log}, 0, ""},
+      {{"--sett", NoSettings(), log}, 0, ""},           // an unambiguous abbreviation
+      {{"--settings", NoSettings(), "--", "--help"}, 1,  // "--" ends the options
+       "quarn2dif-batch: --help: cannot be read: No such file or directory\n"},
+      {{"--settings", dir.File("missing.ini"), log}, 2,
+       "quarn2dif-batch: " + dir.File("missing.ini") + ": cannot be read: No such file or directory\n"},
+      {{"--settings", dir.path(), log}, 2, "quarn2dif-batch: " + dir.path() + ": cannot be read: not a regular file\n"},
+      {{"--settings", NoSettings(), "--output-dir", dir.File("missing"), log}, 2,
+       "quarn2dif-batch: " + dir.File("missing") + ": not a folder\n"},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const auto& a : c.args) shown += a + " ";
+    const Output o = RunBatch(c.args);
+    EXPECT_EQ(o.code, c.code) << shown;
+    EXPECT_EQ(o.err, c.err) << shown;
+  }
+}
+
+TEST(BatchConverter, HelpAndVersionSayWhatAUserNeeds) {
   const Output help = RunBatch({"--help"});
   EXPECT_EQ(help.code, 0);
-  EXPECT_EQ(help.out.rfind("Usage: quarn2dif-batch [--settings FILE] LOG...", 0), 0u);
+  EXPECT_EQ(help.out.rfind("Usage: quarn2dif-batch [OPTION]... LOG...\n", 0), 0u);
+  for (const char* needed : {"--settings FILE", "~/.config/quarn2dif/quarn2dif.ini", "--output-dir DIR",
+                             "Exit status:", "  0  every log", "  1  a log", "  2  the command line"}) {
+    EXPECT_NE(help.out.find(needed), std::string::npos) << needed;
+  }
   const Output version = RunBatch({"--version"});
   EXPECT_EQ(version.code, 0);
-  EXPECT_EQ(version.out, "quarn2dif-batch 0.71\n");
-  const Output none = RunBatch({});
-  EXPECT_EQ(none.code, 2);
-  EXPECT_NE(none.err.find("no log given"), std::string::npos);
-  EXPECT_EQ(RunBatch({"--bogus", "x.csv"}).code, 2);
+  EXPECT_EQ(version.out.rfind("quarn2dif-batch 0.71\n", 0), 0u);
+  EXPECT_NE(version.out.find("License: MIT"), std::string::npos);
+}
+
+TEST(BatchConverter, AListThatCannotBePrintedIsAnError) {
+  TempDir dir;
+  const std::string log = WriteLog(dir, "x.csv", {"A"}, 2);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--settings", NoSettings(), log}, std::vector<std::string>{"--help"}}) {
+    const pid_t pid = StartBatch(args, "/dev/full", dir.File("err"));
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << args.back();
+    EXPECT_EQ(ReadBytes(dir.File("err")), "quarn2dif-batch: write error: No space left on device\n") << args.back();
+  }
+  EXPECT_TRUE(FileExists(dir.File("x.dif")));  // the conversion itself was done
+}
+
+TEST(BatchConverter, AnOutputFolderTakesTheFilesUnderTheirNames) {
+  TempDir card;
+  TempDir out;
+  const std::string log = WriteLog(card, "day 2.csv", {"A"}, 70000);
+  ASSERT_EQ(chmod(card.path().c_str(), 0555), 0);  // a read-only card
+  ASSERT_EQ(chmod(out.path().c_str(), 0777), 0);
+  const Output o = RunBatch({"--settings", NoSettings(), "--output-dir", out.path(), log}, true);
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.out, out.File("day 2_01.dif") + "\n" + out.File("day 2_02.dif") + "\n");
+  EXPECT_EQ(FolderEntries(out.path()), (std::vector<std::string>{"day 2_01.dif", "day 2_02.dif"}));
+  EXPECT_EQ(FolderEntries(card.path()), std::vector<std::string>{"day 2.csv"});
+}
+
+// Runs the batch converter with stderr on a terminal of the given width; what
+// that terminal received.
+std::string OnATerminal(const std::vector<std::string>& args, unsigned short columns, int& code) {
+  TempDir capture;
+  winsize size{};
+  size.ws_row = 24;
+  size.ws_col = columns;
+  int terminal = -1;
+  const pid_t pid = forkpty(&terminal, nullptr, nullptr, &size);
+  if (pid == 0) {
+    const int out = open(capture.File("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    dup2(out, STDOUT_FILENO);
+    std::vector<char*> argv{const_cast<char*>(BATCH_PROGRAM)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(BATCH_PROGRAM, argv.data());
+    _exit(98);
+  }
+  std::string shown;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(terminal, buffer, sizeof(buffer));
+    if (n <= 0) break;  // the child closed its side
+    shown.append(buffer, static_cast<size_t>(n));
+  }
+  close(terminal);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return shown;
+}
+
+TEST(BatchConverter, ProgressFitsTheTerminalAndIsClearedAtTheEnd) {
+  TempDir dir;
+  const std::string log = WriteLog(dir, std::string(60, 'n') + ".csv", {"A", "B", "C", "D"}, 200000);
+  int code = -1;
+  const std::string shown = OnATerminal({"--settings", NoSettings(), log}, 40, code);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(shown.find('\n'), std::string::npos);
+  // Every state of the line fits in 39 columns, so that it never wraps.
+  std::vector<std::string> states;
+  size_t start = 0;
+  for (size_t at = shown.find('\r'); at != std::string::npos; at = shown.find('\r', start)) {
+    states.push_back(shown.substr(start, at - start));
+    start = at + 1;
+  }
+  states.push_back(shown.substr(start));
+  bool reading = false;
+  bool writing = false;
+  for (std::string state : states) {
+    const size_t clear = state.find("\033[K");
+    if (clear != std::string::npos) state.erase(clear, 3);
+    EXPECT_LE(state.size(), 39u) << state;
+    reading = reading || state.rfind("reading ", 0) == 0;
+    writing = writing || state.rfind("writing ", 0) == 0;
+  }
+  EXPECT_TRUE(reading);
+  EXPECT_TRUE(writing);
+  EXPECT_EQ(shown.substr(shown.size() - 4), "\r\033[K");
 }
 
 TEST(BatchConverter, NeverReplacesAFileItWroteEarlierInTheRun) {
   TempDir dir;
   const std::string first = WriteLog(dir, "a.csv", {"First"}, 2);
   WriteLog(dir, "a.txt", {"Second"}, 2);
-  const Output o = RunBatch({"--settings", dir.File("none.ini"), first, dir.File("a.txt")});
+  const Output o = RunBatch({"--settings", NoSettings(), first, dir.File("a.txt")});
   EXPECT_EQ(o.code, 1);
   EXPECT_EQ(o.out, dir.File("a.dif") + "\n");
   EXPECT_EQ(o.err, "quarn2dif-batch: " + dir.File("a.dif") +
@@ -158,7 +293,7 @@ TEST(BatchConverter, ARerunOverAFolderChangesNothing) {
   WriteLog(dir, "x.csv", {"A"}, 3);
   WriteLog(dir, "y.csv", {"B"}, 70000);
   const auto everything = [&] {
-    std::vector<std::string> args = {"--settings", dir.File("none.ini")};
+    std::vector<std::string> args = {"--settings", NoSettings()};
     for (const auto& name : FolderEntries(dir.path())) args.push_back(dir.File(name));
     return args;
   };
@@ -183,7 +318,7 @@ TEST(BatchConverter, AnInterruptionRemovesTheTemporaryAndEndsWithTheSignalsCode)
   const std::string log = WriteLog(dir, "long.csv", {"A"}, 16 * 65536);
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     TempDir capture;
-    const pid_t pid = StartBatch({"--settings", dir.File("none.ini"), log}, capture.File("out"), capture.File("err"));
+    const pid_t pid = StartBatch({"--settings", NoSettings(), log}, capture.File("out"), capture.File("err"));
     // Interrupted while a file is being written.
     bool seen = false;
     for (int i = 0; i < 200000 && !seen; ++i) {
@@ -215,7 +350,7 @@ TEST(BatchConverter, ALogTooLargeForMemoryIsReportedAndTheNextConverted) {
   WriteBytes(huge, "");
   ASSERT_EQ(truncate(huge.c_str(), 4LL << 30), 0);  // sparse: no room on disk taken
   const std::string good = WriteLog(dir, "good.csv", {"A"}, 2);
-  const Output o = RunBatch({"--settings", dir.File("none.ini"), huge, good}, false, 1ULL << 30);
+  const Output o = RunBatch({"--settings", NoSettings(), huge, good}, false, 1ULL << 30);
   EXPECT_EQ(o.code, 1);
   EXPECT_EQ(o.err, "quarn2dif-batch: not enough memory to read " + huge + "\n");
   EXPECT_EQ(o.out, dir.File("good.dif") + "\n");
@@ -225,11 +360,11 @@ TEST(BatchConverter, ALogTooLargeForMemoryIsReportedAndTheNextConverted) {
 TEST(BatchConverter, FindsALogNamedInAnyBytes) {
   TempDir dir;
   const std::string log = WriteLog(dir, "caf\xE9.csv", {"A"}, 2);
-  const Output o = RunBatch({"--settings", dir.File("none.ini"), log});
+  const Output o = RunBatch({"--settings", NoSettings(), log});
   EXPECT_EQ(o.code, 0) << o.err;
   EXPECT_EQ(o.out, dir.File("caf\xE9.dif") + "\n");  // not a terminal: the exact bytes
   EXPECT_TRUE(FileExists(dir.File("caf\xE9.dif")));
-  const Output missing = RunBatch({"--settings", dir.File("none.ini"), dir.File("gone\xE9.csv")});
+  const Output missing = RunBatch({"--settings", NoSettings(), dir.File("gone\xE9.csv")});
   EXPECT_EQ(missing.err, "quarn2dif-batch: " + dir.File("gone\\xE9.csv") + ": cannot be read: No such file or directory\n");
 }
 
