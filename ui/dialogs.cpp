@@ -17,7 +17,9 @@ class LogFileDialog : public QFileDialog {
   LogFileDialog() : QFileDialog(nullptr, QStringLiteral("Choose a Quarn CSV file")) {
     setFileMode(QFileDialog::AnyFile);
     setAcceptMode(QFileDialog::AcceptOpen);
+    // The filter shows as "CSV", its pattern "*.csv" unseen.
     setNameFilter(QStringLiteral("CSV (*.csv)"));
+    setOption(QFileDialog::HideNameFilterDetails);
   }
 
   void accept() override {
@@ -38,6 +40,8 @@ Dialogs& ActiveDialogs() {
                          ReportExportFailureInMessageBox};
   return dialogs;
 }
+
+std::unique_ptr<QFileDialog> MakeLogFileDialog() { return std::make_unique<LogFileDialog>(); }
 
 std::u16string ChooseLogWithFileDialog() {
   LogFileDialog dialog;

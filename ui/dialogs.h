@@ -2,9 +2,11 @@
 // that tests answer them instead of a person.
 #pragma once
 
+#include <QFileDialog>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 struct Dialogs {
@@ -21,6 +23,8 @@ struct Dialogs {
 // The real dialogs, unless a test put others in their place.
 Dialogs& ActiveDialogs();
 
+// The file-open dialog as ChooseLogWithFileDialog shows it, not yet shown.
+std::unique_ptr<QFileDialog> MakeLogFileDialog();
 std::u16string ChooseLogWithFileDialog();
 int32_t PickColorWithColorDialog(QWidget* parent, int32_t color);
 void ReportExportFailureInMessageBox(QWidget* parent, const std::u16string& file,

@@ -9,8 +9,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 #include <algorithm>
+#include <limits>
 
+#include "app/window_placement.h"
 #include "ui/color_swatch.h"
 #include "ui/dialogs.h"
 #include "ui/qt_text.h"
@@ -33,6 +36,7 @@ Widget* Place(Widget* widget, int controlId, int x, int y, int width, int height
 QLineEdit* TextField(QWidget* parent, int controlId, int x, int y, int width) {
   auto* field = Place(new QLineEdit(parent), controlId, x, y, width, 20);
   field->setFrame(true);
+  field->setMaxLength(std::numeric_limits<int>::max());  // no text is cut, however long
   // A single-line field takes a pasted line break too; in the settings file and
   // the export it would end a line in the middle of a text.
   QObject::connect(field, &QLineEdit::textEdited, field, [field](const QString& text) {
@@ -46,6 +50,15 @@ QLineEdit* TextField(QWidget* parent, int controlId, int x, int y, int width) {
   });
   return field;
 }
+
+// The whole 20 x 20 control toggles, not just the box drawn in it.
+class RowCheckBox : public QCheckBox {
+ public:
+  using QCheckBox::QCheckBox;
+
+ protected:
+  bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
 
 }  // namespace
 
@@ -77,7 +90,7 @@ SettingsWindow::SettingsWindow(ProgramState& state) : QWidget(nullptr), state_(s
   for (int k = 1; k <= rowCount; ++k) {
     const int y = 30 * k + 10;
     Row row{};
-    row.enabled = Place(new QCheckBox(this), kEnabledBoxBase + k, 25, y, 20, 20);
+    row.enabled = Place(new RowCheckBox(this), kEnabledBoxBase + k, 25, y, 20, 20);
     row.name = TextField(this, kNameFieldBase + k, 70, y, 150);
     row.unit = TextField(this, kUnitFieldBase + k, 230, y, 50);
     row.swatch = Place(new ColorSwatch(this), kColorSwatchBase + k, 305, y, 20, 20);
@@ -101,11 +114,31 @@ SettingsWindow::SettingsWindow(ProgramState& state) : QWidget(nullptr), state_(s
   status_ = new StatusBar(this, state_.LogPath, static_cast<int>(state_.log.LogRows.size()));
   status_->setGeometry(0, kHeight - kStatusBarHeight, kWidth, kStatusBarHeight);
 
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect area = screen->availableGeometry();
-    move(area.center() - QPoint(kWidth / 2, kHeight / 2));
-  }
+  Centre();
   show();
+}
+
+void SettingsWindow::Centre() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  const QRect area = screen->availableGeometry();
+  FrameMargins frame;
+  if (const QWindow* handle = windowHandle()) {
+    const QMargins m = handle->frameMargins();
+    frame = {m.left(), m.top(), m.right(), m.bottom()};
+  }
+  const ClientOrigin origin =
+      CentredClientOrigin({area.x(), area.y(), area.width(), area.height()}, kWidth, kHeight, frame);
+  setGeometry(origin.x, origin.y, kWidth, kHeight);
+}
+
+void SettingsWindow::paintEvent(QPaintEvent* event) {
+  // Shown, and framed by a window manager if there is one: its frame counts too.
+  if (!placedWithFrame_) {
+    placedWithFrame_ = true;
+    Centre();
+  }
+  QWidget::paintEvent(event);
 }
 
 QWidget* SettingsWindow::Control(int controlId) const {
@@ -124,6 +157,14 @@ void SettingsWindow::FillRow(int k) {
     row.enabled->setChecked(c.Enabled != 0);
   }
   row.swatch->ShowColor(c.Color);
+  // A screen reader names each control by its heading and the row's channel.
+  const QString channel = ToQString(c.Name);
+  row.enabled->setAccessibleName(QStringLiteral("In use: ") + channel);
+  row.name->setAccessibleName(QStringLiteral("Fieldname: ") + channel);
+  row.unit->setAccessibleName(QStringLiteral("Unit: ") + channel);
+  row.swatch->setAccessibleName(QStringLiteral("Color: ") + channel);
+  row.min->setAccessibleName(QStringLiteral("Min: ") + channel);
+  row.max->setAccessibleName(QStringLiteral("Max: ") + channel);
   for (const auto& [field, text] : {std::pair{row.name, &c.Name}, std::pair{row.unit, &c.Unit},
                                     std::pair{row.min, &c.Min}, std::pair{row.max, &c.Max}}) {
     field->setText(ToQString(*text));

@@ -41,6 +41,7 @@ class SettingsWindow : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   struct Row {
@@ -52,6 +53,7 @@ class SettingsWindow : public QWidget {
     QLineEdit* max;
   };
 
+  void Centre();
   void FillRow(int k);
   void PickColor(int k);
   void Convert();
@@ -64,4 +66,5 @@ class SettingsWindow : public QWidget {
   StatusBar* status_ = nullptr;
   bool closed_ = false;
   bool converted_ = false;
+  bool placedWithFrame_ = false;
 };

@@ -3,6 +3,9 @@
 #include <QLabel>
 #include <QProgressBar>
 
+#include <algorithm>
+
+#include "convert/path_text.h"
 #include "ui/qt_text.h"
 
 namespace {
@@ -23,13 +26,19 @@ StatusBar::StatusBar(QWidget* parent, std::u16string_view logPath, int maximum)
   setSizeGripEnabled(false);
   // The fields sit at fixed places, not in the bar's own layout: field 0 from
   // x 0 to 200, field 1 from 200 to 475.
-  name_ = new QLabel(ToQString(FileNameOf(logPath)), this);
+  const QString name = ToQString(ReadablePath(FileNameOf(logPath)));
+  name_ = new QLabel(this);
   name_->setAlignment(Qt::AlignCenter);
   name_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   name_->setGeometry(0, 0, kNameFieldWidth, kFieldHeight);
+  // A name wider than its field loses its middle there; the tooltip has it whole.
+  name_->setText(name_->fontMetrics().elidedText(name, Qt::ElideMiddle, name_->contentsRect().width() - 4));
+  name_->setToolTip(name);
 
   progress_ = new QProgressBar(this);
-  progress_->setRange(0, maximum);
+  // Qt draws a range of 0 to 0 as a busy bar that never stops moving: a log
+  // without rows gets a bar that stands still, empty.
+  progress_->setRange(0, std::max(maximum, 1));
   progress_->setValue(0);
   progress_->setTextVisible(false);
   progress_->setGeometry(kNameFieldWidth, 0, kProgressFieldWidth, kFieldHeight);

@@ -161,4 +161,13 @@ TEST(ProgramRun, ConvertExportsSavesAndEnds) {
   EXPECT_NE(dif.find("VECTORS\r\n0,14\r\n"), std::string::npos);
 }
 
+TEST(ProgramRun, TextsOfAnyLengthSurviveConvert) {
+  ProgramRun run;
+  const std::string name(40000, 'n');
+  WriteBytes(run.settings, "[Channel1]\nName = " + name + "\n");
+  run.Start(run.Log(), [](SettingsWindow& w) { QTest::mouseClick(w.convertButton(), Qt::LeftButton); });
+  EXPECT_NE(ReadBytes(run.dir.File("run 1.dif")).find("\"" + name + "\""), std::string::npos);
+  EXPECT_NE(ReadBytes(run.settings).find("Name = " + name + "\r\n"), std::string::npos);
+}
+
 }  // namespace

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -78,7 +81,7 @@ TEST_P(WindowLayoutTest, ControlsSitWhereTheyBelong) {
   EXPECT_TRUE(bar->nameField()->alignment() & Qt::AlignHCenter);
   EXPECT_EQ(bar->progressBar()->geometry(), QRect(200, 0, 275, 20));
   EXPECT_EQ(bar->progressBar()->minimum(), 0);
-  EXPECT_EQ(bar->progressBar()->maximum(), rows == 0 ? 0 : 3);
+  EXPECT_EQ(bar->progressBar()->maximum(), rows == 0 ? 1 : 3);  // 0 to 0 would be a busy bar
   EXPECT_EQ(bar->progressBar()->value(), 0);
 }
 
@@ -271,6 +274,92 @@ TEST(SettingsWindow, TheProgressBarIsRepaintedSparingly) {
   const qint64 ms = timer.elapsed();
   EXPECT_LE(paints, ms / 50 + 2);
   EXPECT_EQ(bar->progressBar()->value(), 1000000);  // the end is always shown
+}
+
+// How an empty bar of the same place and style looks.
+QImage EmptyBarLike(QProgressBar* bar) {
+  QProgressBar empty(bar->parentWidget());
+  empty.setGeometry(bar->geometry());
+  empty.setRange(0, 100);
+  empty.setValue(0);
+  empty.setTextVisible(false);
+  return empty.grab().toImage();
+}
+
+TEST(SettingsWindow, ALogWithoutRowsShowsAnEmptyBarThatStandsStill) {
+  OpenWindow w(Columns(2), 0);
+  ASSERT_TRUE(w.state.log.LogRows.empty());
+  QProgressBar* bar = w.window->statusBar()->progressBar();
+  for (const bool converted : {false, true}) {
+    const QImage first = bar->grab().toImage();
+    QTest::qWait(250);  // a busy bar moves on meanwhile
+    EXPECT_EQ(bar->grab().toImage(), first) << converted;
+    EXPECT_EQ(first, EmptyBarLike(bar)) << converted;
+    QTest::mouseClick(w.window->convertButton(), Qt::LeftButton);
+  }
+  // The comparison sees a fill where there is one.
+  bar->setValue(1);
+  EXPECT_NE(bar->grab().toImage(), EmptyBarLike(bar));
+}
+
+TEST(SettingsWindow, TheFileDialogShowsItsFilterAsCsv) {
+  const std::unique_ptr<QFileDialog> dialog = MakeLogFileDialog();
+  dialog->setOption(QFileDialog::DontUseNativeDialog);
+  auto* filters = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+  ASSERT_NE(filters, nullptr);
+  ASSERT_EQ(filters->count(), 1);
+  EXPECT_EQ(filters->itemText(0), QStringLiteral("CSV"));
+  EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Choose a Quarn CSV file"));
+}
+
+TEST(SettingsWindow, TheWholeCheckboxTakesAClick) {
+  OpenWindow w(Columns(1));
+  QCheckBox* box = w.Get<QCheckBox>(101);
+  ASSERT_EQ(box->size(), QSize(20, 20));
+  for (const QPoint at : {QPoint(18, 18), QPoint(1, 1), QPoint(19, 2), QPoint(10, 10)}) {
+    const bool before = box->isChecked();
+    QTest::mouseClick(box, Qt::LeftButton, {}, at);
+    EXPECT_NE(box->isChecked(), before) << at.x() << "," << at.y();
+    EXPECT_EQ(w.state.table[1].Enabled, box->isChecked() ? 1 : 0);
+  }
+}
+
+TEST(SettingsWindow, ALongLogNameIsCutAtItsFieldWithTheWholeNameInTheTooltip) {
+  DialogScope dialogs;
+  TempDir dir;
+  const std::string name = "a very long name of a log from the logger card, day 12 of the tests.csv";
+  ProgramState state;
+  ApplyDefaults(state.table);
+  state.LogPath = Utf8ToUtf16(WriteLog(dir, name, Columns(1), 2));
+  ReadLog(state.LogPath, state.log, state.table);
+  SettingsWindow window(state);
+  QLabel* field = window.statusBar()->nameField();
+  EXPECT_NE(field->text(), QString::fromStdString(name));
+  EXPECT_LE(field->fontMetrics().horizontalAdvance(field->text()), field->contentsRect().width());
+  EXPECT_TRUE(field->text().endsWith(QStringLiteral(".csv")));  // the middle goes first
+  EXPECT_EQ(field->toolTip(), QString::fromStdString(name));
+}
+
+QString AccessibleName(QWidget* control) {
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(control);
+  return a != nullptr ? a->text(QAccessible::Name) : QString();
+}
+
+TEST(SettingsWindow, ScreenReadersHearEachControlByHeadingAndChannel) {
+  OpenWindow w(Columns(2));
+  const struct {
+    int base;
+    const char* heading;
+  } columns[] = {{100, "In use"}, {110, "Fieldname"}, {120, "Unit"}, {130, "Color"}, {140, "Min"}, {150, "Max"}};
+  for (const auto& c : columns) {
+    EXPECT_EQ(AccessibleName(w.window->Control(c.base + 1)), QString::fromLatin1(c.heading) + QStringLiteral(": Lambda"));
+    EXPECT_EQ(AccessibleName(w.window->Control(c.base + 2)), QString::fromLatin1(c.heading) + QStringLiteral(": RPM"));
+  }
+  // Renamed by the settings, named again by "Reset".
+  w.state.table[1].Name = u"Air fuel";
+  QTest::mouseClick(w.Get<QPushButton>(150), Qt::LeftButton);
+  EXPECT_EQ(AccessibleName(w.window->Control(121)), QStringLiteral("Unit: Lambda"));
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(w.window->Control(101))->role(), QAccessible::CheckBox);
 }
 
 }  // namespace
