@@ -1,5 +1,9 @@
 #include <QApplication>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "app/stage_driver.h"
 #include "settings/channel_settings.h"
@@ -8,11 +12,39 @@
 #include "ui/qt_settings_guard.h"
 #include "ui/settings_window.h"
 
+namespace {
+
+[[noreturn]] void NoDisplay() {
+  std::fputs("quarn2dif: cannot open a window: no display\n", stderr);
+  std::_Exit(1);  // a program that could not start does not report success
+}
+
+bool Named(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && value[0] != '\0';
+}
+
+// While Qt connects to the display its messages wait: a failure there ends in
+// one line of ours instead of Qt's page and an abort.
+std::vector<std::pair<QtMsgType, QString>> g_held;
+
+void HoldMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtFatalMsg) NoDisplay();
+  g_held.emplace_back(type, message);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   KeepQtFromStoringSettings();
+  if (!Named("QT_QPA_PLATFORM") && !Named("DISPLAY") && !Named("WAYLAND_DISPLAY")) NoDisplay();
+  const QtMessageHandler previous = qInstallMessageHandler(HoldMessage);
   // The program takes no command-line arguments, Qt's own included.
   int qtArgc = argc > 0 ? 1 : 0;
   QApplication app(qtArgc, argv);
+  qInstallMessageHandler(previous);
+  for (const auto& [type, message] : g_held) qt_message_output(type, QMessageLogContext(), message);
+  g_held.clear();
 
   std::unique_ptr<SettingsWindow> window;  // on the screen until the program ends
   Frontend frontend;
