@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The built program under a real X server, driven as a user would: choose a
 # log in the real file dialog, open and cancel the colour picker, press
-# "Convert"; then once more choose the log and close the window.
+# "Convert"; then once more choose the log and close the window; then under a
+# window manager, check that the whole window, frame included, is centred.
 #   end_to_end.sh PROGRAM X_CLOSE DATA_DIR
 set -u
 program=$1 x_close=$2 data=$3
@@ -11,12 +12,15 @@ fail() { echo "FAILED: $*"; exit 1; }
 command -v Xvfb >/dev/null || skip "no Xvfb, so no X server can be started"
 command -v xdotool >/dev/null || fail "xdotool is missing (scripts/install-deps installs it)"
 command -v xwininfo >/dev/null || fail "xwininfo is missing (scripts/install-deps installs it)"
+command -v openbox >/dev/null || fail "openbox is missing (scripts/install-deps installs it)"
 
 work=$(mktemp -d /tmp/quarn2dif-e2e-XXXXXX)
 xvfb_pid=""
 app_pid=""
+wm_pid=""
 cleanup() {
   [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   wait 2>/dev/null
   rm -rf "$work"
@@ -114,4 +118,28 @@ finish
 cmp "$work/bin/quarn2dif.ini" "$data/run_1_settings.ini" || fail "the settings file after closing differs"
 [ "$(ls -A "$work/logs")" = "run 1.csv" ] || fail "stray files beside the log: $(ls -A "$work/logs")"
 
-echo "end to end: both runs as expected"
+# Run 3: under a window manager the frame, title bar included, is centred on
+# the 1024 x 768 screen; the window manager's close ends the program.
+openbox --config-file /dev/null >"$work/wm.log" 2>&1 &
+wm_pid=$!
+(cd "$work" && exec "$work/bin/quarn2dif") >"$work/app.log" 2>&1 &
+app_pid=$!
+choose_log
+extents() { xprop -id "$window" _NET_FRAME_EXTENTS | grep -o '[0-9, ]*$' | tr -d ' '; }
+framed() { xprop -id "$window" _NET_FRAME_EXTENTS | grep -q ' = '; }
+until_ok 10 framed || fail "the window manager did not frame the window"
+sleep 0.5  # the window is placed once more when it is first painted in its frame
+IFS=, read -r left right top bottom <<<"$(extents)"
+read -r cx cy <<<"$(origin "$window")"
+frame_x=$((cx - left)) frame_y=$((cy - top))
+frame_w=$((480 + left + right)) frame_h=$((370 + top + bottom))
+centre_x=$((2 * frame_x + frame_w)) centre_y=$((2 * frame_y + frame_h))  # twice the centre
+[ $top -gt 0 ] || fail "no title bar: extents $left,$right,$top,$bottom"
+[ $centre_x -ge 1022 ] && [ $centre_x -le 1026 ] && [ $centre_y -ge 766 ] && [ $centre_y -le 770 ] ||
+  fail "the frame ($frame_x,$frame_y ${frame_w}x$frame_h) is not centred on 1024x768"
+"$x_close" "$window"
+finish
+kill "$wm_pid" 2>/dev/null
+wm_pid=""
+
+echo "end to end: all three runs as expected"
