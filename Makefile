@@ -1,5 +1,5 @@
-# make run   builds and starts the program
-# make test  builds and runs every test
+# make run   builds the two programs and starts the window program
+# make test  builds everything and runs every test
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
@@ -8,35 +8,36 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 FUZZ_SECONDS ?= 300
 
-.PHONY: all deps configure build run test sanitize fuzz-build fuzz bench package clean
+.PHONY: all run test sanitize fuzz-build fuzz bench package clean
 
-all: build
+all: test
 
-deps:
-	./scripts/install-deps
-
-configure: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
-
-build: configure
-	cmake --build $(BUILD) -j $(JOBS)
-
-run: build
+# Only what building and running needs: the compiler, CMake and Qt. A build
+# folder that "make test" configured keeps its tests; only the programs are built.
+run:
+	./scripts/install-deps run
+	[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target quarn2dif quarn2dif-batch
 	./$(BUILD)/quarn2dif
 
 # The whole suite, then a short run of every fuzz target from its seeds.
-test: build fuzz-build
+test: fuzz-build
+	./scripts/install-deps test
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(BUILD)-fuzz && ctest --output-on-failure
 
 # The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
-sanitize: deps
+sanitize:
+	./scripts/install-deps test
 	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARN2DIF_SANITIZE=ON
 	cmake --build $(BUILD)-asan -j $(JOBS)
 	cd $(BUILD)-asan && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
 
 # The fuzz targets are built with clang's libFuzzer; as tests they run a few seconds each.
-fuzz-build: deps
+fuzz-build:
+	./scripts/install-deps test
 	CXX=clang++ cmake -S . -B $(BUILD)-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARN2DIF_FUZZ=ON \
 	  -DQUARN2DIF_FUZZ_SECONDS=5
 	cmake --build $(BUILD)-fuzz -j $(JOBS)
@@ -47,10 +48,14 @@ fuzz: fuzz-build
 	cd $(BUILD)-fuzz && ctest --output-on-failure -j $(JOBS); \
 	  code=$$?; cmake -S .. -B . -DQUARN2DIF_FUZZ_SECONDS=5 > /dev/null; exit $$code
 
-package: build
+# The two .deb files, stripped, from the hardened build: quarn2dif and quarn2dif-batch.
+package:
+	./scripts/install-deps run
+	[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target quarn2dif quarn2dif-batch packaged_docs
 	cd $(BUILD) && cpack -G DEB
 
-bench: build
+bench: test
 	./$(BUILD)/bench/export_bench
 
 clean:

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QIcon>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -45,6 +46,13 @@ int main(int argc, char** argv) {
   qInstallMessageHandler(previous);
   for (const auto& [type, message] : g_held) qt_message_output(type, QMessageLogContext(), message);
   g_held.clear();
+  // The desktop shell matches the window with its entry, and shows its icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral(QUARN2DIF_ID));
+  QIcon builtIn;
+  for (const int size : {16, 32, 48, 64, 128, 256}) {
+    builtIn.addFile(QStringLiteral(":/icons/quarn2dif-%1.png").arg(size), QSize(size, size));
+  }
+  QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(QUARN2DIF_ID), builtIn));
 
   std::unique_ptr<SettingsWindow> window;  // on the screen until the program ends
   Frontend frontend;

@@ -50,7 +50,9 @@ bool CreateOutput(std::u16string_view finalPath, OutputFile& file) {
     // The umask must not widen or narrow what the old file had; its owner is
     // kept where we may set it.
     if (fchmod(file.fd, old.st_mode & 07777) != 0) Fail(file);
-    if (old.st_uid != geteuid() || old.st_gid != getegid()) (void)fchown(file.fd, old.st_uid, old.st_gid);
+    if ((old.st_uid != geteuid() || old.st_gid != getegid()) && fchown(file.fd, old.st_uid, old.st_gid) != 0) {
+      // Only root may give a file away; anyone else's new file stays their own.
+    }
   }
   return file.error == 0;
 }

@@ -89,7 +89,9 @@ bool WriteTemporary(const std::string& target, const std::string& bytes, const s
   if (old != nullptr) {
     // The new file keeps the old one's permissions and, where we may, its owner.
     ok = fchmod(fd, old->st_mode & 07777) == 0;
-    if (ok && (old->st_uid != geteuid() || old->st_gid != getegid())) (void)fchown(fd, old->st_uid, old->st_gid);
+    if (ok && (old->st_uid != geteuid() || old->st_gid != getegid()) && fchown(fd, old->st_uid, old->st_gid) != 0) {
+      // Only root may give a file away; anyone else's new file stays their own.
+    }
   }
   ok = ok && WriteAll(fd, bytes) && fsync(fd) == 0;
   ok = close(fd) == 0 && ok;

@@ -75,13 +75,14 @@ TEST(SettingsSafety, NothingButARegularFileIsEverWritten) {
     mode_t kind;
   };
   const Case cases[] = {
-      {"a link to /dev/null", [](const TempDir& d) { symlink("/dev/null", d.File("quarn2dif.ini").c_str()); },
+      {"a link to /dev/null", [](const TempDir& d) { ASSERT_EQ(symlink("/dev/null", d.File("quarn2dif.ini").c_str()), 0); },
        "/dev/null", S_IFCHR},
-      {"a FIFO", [](const TempDir& d) { mkfifo(d.File("quarn2dif.ini").c_str(), 0600); }, "quarn2dif.ini", S_IFIFO},
+      {"a FIFO", [](const TempDir& d) { ASSERT_EQ(mkfifo(d.File("quarn2dif.ini").c_str(), 0600), 0); }, "quarn2dif.ini",
+       S_IFIFO},
       {"a link to a FIFO",
        [](const TempDir& d) {
-         mkfifo(d.File("fifo").c_str(), 0600);
-         symlink("fifo", d.File("quarn2dif.ini").c_str());
+         ASSERT_EQ(mkfifo(d.File("fifo").c_str(), 0600), 0);
+         ASSERT_EQ(symlink("fifo", d.File("quarn2dif.ini").c_str()), 0);
        },
        "fifo", S_IFIFO},
   };
