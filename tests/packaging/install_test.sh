@@ -59,7 +59,9 @@ grep -q './usr/bin/quarn2dif-batch$' <<<"$batch_files" || fail "quarn2dif-batch 
 
 # lintian: no error and no warning, pedantic included.
 for deb in "$window" "$batch_deb"; do
-  lintian -I -E --pedantic --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1
+  # lintian leaves files in the temporary folder: in ours, which goes.
+  mkdir -p "$work/tmp"
+  TMPDIR="$work/tmp" lintian -I -E --pedantic --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1
   if grep -E '^(E|W): ' "$work/lintian.log"; then fail "lintian on $(basename "$deb")"; fi
   grep -E '^[IPX]: ' "$work/lintian.log" | sed "s/^/  lintian says: /"
 done

@@ -1,5 +1,6 @@
 // Window tests run on Qt's offscreen platform, with the configuration folder
-// pointed at a scratch folder that must stay empty.
+// pointed at a scratch folder that must stay empty, and the runtime folder at
+// one of ours.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,6 +14,9 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   TempDir config;
   setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+  // Qt makes a runtime folder in /tmp where none is set; it would stay there.
+  TempDir runtime;
+  setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
   KeepQtFromStoringSettings();
   int result = 0;
   {
