@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 
 #include "convert/output_file.h"
 #include "convert/path_ops.h"
@@ -12,39 +16,33 @@
 
 namespace {
 
-constexpr size_t kOutputBuffer = 1 << 20;
-
-// Collects the file's bytes and hands them to the file in large writes.
-class DifWriter {
+// A growing block of bytes that rows are formatted into.
+class ByteBuffer {
  public:
-  explicit DifWriter(OutputFile& file) : file_(file), buffer_(new char[kOutputBuffer]) {}
-
-  // Where to write at least n more bytes; flushes first when they would not fit.
+  // Where to write at least n more bytes.
   char* Room(size_t n) {
     if (used_ + n > capacity_) {
-      Flush();
-      if (n > capacity_) {  // a line longer than the buffer
-        capacity_ = n;
-        buffer_.reset(new char[capacity_]);
-      }
+      const size_t capacity = std::max(used_ + n, capacity_ * 2 + 4096);
+      std::unique_ptr<char[]> grown(new char[capacity]);
+      if (used_ > 0) std::memcpy(grown.get(), bytes_.get(), used_);
+      bytes_ = std::move(grown);
+      capacity_ = capacity;
     }
-    return buffer_.get() + used_;
+    return bytes_.get() + used_;
   }
-  void Advance(char* end) { used_ = static_cast<size_t>(end - buffer_.get()); }
-  void Append(std::string_view text) {
-    char* p = Room(text.size());
-    std::memcpy(p, text.data(), text.size());
-    Advance(p + text.size());
-  }
-  void Flush() {
-    WriteOutput(file_, buffer_.get(), used_);
-    used_ = 0;
+  void Advance(char* end) { used_ = static_cast<size_t>(end - bytes_.get()); }
+  const char* data() const { return bytes_.get(); }
+  size_t size() const { return used_; }
+  // Empties the buffer, keeping its memory for the next use.
+  void Clear() { used_ = 0; }
+  void Release() {
+    bytes_.reset();
+    used_ = capacity_ = 0;
   }
 
  private:
-  OutputFile& file_;
-  std::unique_ptr<char[]> buffer_;
-  size_t capacity_ = kOutputBuffer;
+  std::unique_ptr<char[]> bytes_;
+  size_t capacity_ = 0;
   size_t used_ = 0;
 };
 
@@ -186,9 +184,32 @@ char* PutMilliseconds(char* p, int64_t ms) {
 }
 constexpr size_t kMillisecondsMax = 24;
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+int Digits2(const char* p) { return (p[0] - '0') * 10 + (p[1] - '0'); }
+
+// The logger's own form, "hh:mm:ss.mmm": seconds and milliseconds read as
+// TimeOfFirst8 and ValueOfLast3 read them, without their general rules.
+bool ReadLoggerTime(std::string_view cell, int32_t& seconds, int64_t& ms) {
+  const char* p = cell.data();
+  if (cell.size() != 12 || p[2] != ':' || p[5] != ':' || !IsDigit(p[0]) || !IsDigit(p[1]) || !IsDigit(p[3]) ||
+      !IsDigit(p[4]) || !IsDigit(p[6]) || !IsDigit(p[7]) || !IsDigit(p[9]) || !IsDigit(p[10]) || !IsDigit(p[11])) {
+    return false;
+  }
+  const int h = Digits2(p);
+  const int m = Digits2(p + 3);
+  const int sec = Digits2(p + 6);
+  seconds = h > 23 || m > 59 || sec > 59 ? -1 : h * 3600 + m * 60 + sec;
+  ms = (p[9] - '0') * 100 + (p[10] - '0') * 10 + (p[11] - '0');
+  return true;
+}
+
 int64_t TimeCellMilliseconds(std::string_view cell, int32_t fileStartMs) {
-  const int32_t t = TimeOfFirst8(cell);
-  const int64_t m = ValueOfLast3(cell);
+  int32_t t = 0;
+  int64_t m = 0;
+  if (!ReadLoggerTime(cell, t, m)) {
+    t = TimeOfFirst8(cell);
+    m = ValueOfLast3(cell);
+  }
   // The arithmetic is double precision in this order; every term is a whole
   // number far below 2^53, so the result is the exact number of milliseconds.
   const double v = ((static_cast<double>(t) * 1000.0) - fileStartMs) + static_cast<double>(m);
@@ -223,7 +244,7 @@ struct Cell {
   bool holdsColon = false;
 };
 
-void AppendRowTuple(DifWriter& writer, std::string_view row, const Layout& layout,
+void AppendRowTuple(ByteBuffer& writer, std::string_view row, const Layout& layout,
                     int32_t fileStartMs) {
   // The fields the export needs, found in one pass; a field beyond the end
   // of the row is empty.
@@ -291,36 +312,158 @@ std::u16string ForbiddenTarget(const std::u16string& name, const ExportOptions& 
   return {};
 }
 
+// The rows of a file are formatted in chunks, on as many threads as there are
+// cores, while the calling thread writes the chunks in order: every chunk is
+// known once its file's first row is, so the files of a long log and the
+// parts of a short one take shape side by side.
+constexpr int64_t kChunkRows = 16384;  // a quarter file: chunks never cross files
+
+struct Chunk {
+  ByteBuffer bytes;
+  std::vector<int32_t> progress;  // every 100th row count reached in it
+  bool ready = false;
+  bool outOfMemory = false;
+};
+
+class ChunkFormatter {
+ public:
+  ChunkFormatter(const RowList& rows, const Layout& layout)
+      : rows_(rows), layout_(layout),
+        chunks_(static_cast<size_t>((static_cast<int64_t>(rows.size()) + kChunkRows - 1) / kChunkRows)) {
+    const unsigned cores = std::thread::hardware_concurrency();
+    const size_t workers = cores < 2 || chunks_.size() < 2 ? 0 : std::min<size_t>({cores, 8, chunks_.size()});
+    lead_ = 2 * workers + 2;
+    for (size_t w = 0; w < workers; ++w) {
+      try {
+        threads_.emplace_back([this] { Work(); });
+      } catch (const std::system_error&) {
+        break;  // fewer helpers, or none: the calling thread formats what is left
+      }
+    }
+  }
+  ~ChunkFormatter() {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+  ChunkFormatter(const ChunkFormatter&) = delete;
+  ChunkFormatter& operator=(const ChunkFormatter&) = delete;
+
+  // Chunk i, formatted; it stays valid until Done(i).
+  Chunk& Take(size_t i) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (threads_.empty() && !chunks_[i].ready) {
+      lock.unlock();
+      Format(i);
+      lock.lock();
+    }
+    changed_.wait(lock, [&] { return chunks_[i].ready; });
+    return chunks_[i];
+  }
+  // Chunk i is written: its memory serves a later chunk, and the helpers may
+  // run further ahead.
+  void Done(size_t i) {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      chunks_[i].bytes.Clear();
+      spare_.push_back(std::move(chunks_[i].bytes));
+      chunks_[i].progress = {};
+      written_ = i + 1;
+    }
+    changed_.notify_all();
+  }
+
+ private:
+  void Work() {
+    for (;;) {
+      size_t i = 0;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return stop_ || next_ >= chunks_.size() || next_ < written_ + lead_; });
+        if (stop_ || next_ >= chunks_.size()) return;
+        i = next_++;
+      }
+      Format(i);
+    }
+  }
+
+  void Format(size_t i) {
+    Chunk& chunk = chunks_[i];
+    {
+      // Fresh memory costs the system a cleared page per 4 KiB: buffers are reused.
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (!spare_.empty()) {
+        chunk.bytes = std::move(spare_.back());
+        spare_.pop_back();
+      }
+    }
+    try {
+      const int64_t first = static_cast<int64_t>(i) * kChunkRows;
+      const int64_t end = std::min(first + kChunkRows, static_cast<int64_t>(rows_.size()));
+      // Times count from the first row of each file.
+      const int32_t fileStartMs = FileStartMsOf(rows_.Row(static_cast<size_t>(first / kRowsPerFile * kRowsPerFile)));
+      for (int64_t r = first; r < end; ++r) {
+        AppendRowTuple(chunk.bytes, rows_.Row(static_cast<size_t>(r)), layout_, fileStartMs);
+        if ((r + 1) % 100 == 0) chunk.progress.push_back(static_cast<int32_t>(r + 1));
+      }
+    } catch (const std::bad_alloc&) {
+      chunk.bytes.Release();
+      chunk.outOfMemory = true;
+    }
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      chunk.ready = true;
+      if (i >= next_) next_ = i + 1;  // formatted here, by the calling thread
+    }
+    changed_.notify_all();
+  }
+
+  const RowList& rows_;
+  const Layout& layout_;
+  std::vector<Chunk> chunks_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  size_t next_ = 0;     // the next chunk to format
+  size_t written_ = 0;  // chunks before it are written
+  size_t lead_ = 0;     // how far the helpers may run ahead of the writing
+  bool stop_ = false;
+  std::vector<ByteBuffer> spare_;
+  std::vector<std::thread> threads_;
+};
+
 // Writes one file of the export; false with the reason when it failed.
 bool WriteFile(const std::u16string& name, const std::string& descriptors, const RowList& logRows,
-               const Layout& layout, int64_t fileNumber, int64_t& rowsWritten,
+               ChunkFormatter& formatter, int64_t fileNumber, int64_t& rowsWritten,
                const ProgressCallback& setProgress, std::u16string& reason) {
   OutputFile file;
   try {
     if (CreateOutput(name, file)) {
       const auto rowCount = static_cast<int64_t>(logRows.size());
-      DifWriter writer(file);
       const int64_t vectors = fileNumber * kRowsPerFile < rowCount
                                   ? kRowsPerFile + 12
                                   : rowCount - (fileNumber - 1) * kRowsPerFile + 12;
-      writer.Append("TABLE\r\n0,1\r\n\"EXCEL\"\r\nVECTORS\r\n0,");
-      writer.Append(Utf16ToUtf8(IntText(vectors)));
-      writer.Append("\r\n");
-      writer.Append(descriptors);
+      const std::string header = "TABLE\r\n0,1\r\n\"EXCEL\"\r\nVECTORS\r\n0," + Utf16ToUtf8(IntText(vectors)) + "\r\n";
+      WriteOutput(file, header.data(), header.size());
+      WriteOutput(file, descriptors.data(), descriptors.size());
 
       const int64_t lastRow = std::min(rowCount, fileNumber * kRowsPerFile);
-      // Times count from the first row of each file.
-      const int32_t fileStartMs =
-          rowsWritten < lastRow ? FileStartMsOf(logRows.Row(static_cast<size_t>(rowsWritten))) : 0;
-      for (; rowsWritten < lastRow; ++rowsWritten) {
-        AppendRowTuple(writer, logRows.Row(static_cast<size_t>(rowsWritten)), layout, fileStartMs);
-        if ((rowsWritten + 1) % 100 == 0 && setProgress) {
-          setProgress(static_cast<int32_t>(rowsWritten + 1));
+      while (rowsWritten < lastRow) {
+        const auto index = static_cast<size_t>(rowsWritten / kChunkRows);
+        Chunk& chunk = formatter.Take(index);
+        if (chunk.outOfMemory) throw std::bad_alloc();
+        if (!WriteOutput(file, chunk.bytes.data(), chunk.bytes.size())) break;
+        if (setProgress) {
+          for (const int32_t n : chunk.progress) setProgress(n);
         }
+        rowsWritten = std::min(lastRow, static_cast<int64_t>(index + 1) * kChunkRows);
+        formatter.Done(index);
       }
       if (setProgress) setProgress(static_cast<int32_t>(rowsWritten));
-      writer.Append("-1,0\r\nEOD\r\n");
-      writer.Flush();
+      static constexpr char kEnd[] = "-1,0\r\nEOD\r\n";
+      WriteOutput(file, kEnd, sizeof(kEnd) - 1);
     }
   } catch (const std::bad_alloc&) {
     AbandonOutput(file);
@@ -344,12 +487,13 @@ ExportResult DifExport(std::u16string_view logPath, const RowList& logRows, int3
   const std::string descriptors = DescriptorBlock(table, layout, tupleWidth);
   const std::vector<std::u16string> names = ExportFileNames(logPath, logRows.size(), options.outputFolder);
   TidyOutputFolder(names.front());
+  ChunkFormatter formatter(logRows, layout);
 
   int64_t rowsWritten = 0;
   for (size_t fileIndex = 0; fileIndex < names.size(); ++fileIndex) {
     const std::u16string& name = names[fileIndex];
     std::u16string reason = ForbiddenTarget(name, options);
-    if (reason.empty() && WriteFile(name, descriptors, logRows, layout, static_cast<int64_t>(fileIndex) + 1,
+    if (reason.empty() && WriteFile(name, descriptors, logRows, formatter, static_cast<int64_t>(fileIndex) + 1,
                                     rowsWritten, setProgress, reason)) {
       FileId id;
       if (FileIdOf(name, id)) result.WrittenIds.push_back(id);

@@ -12,3 +12,7 @@ void* AcquireLargeMemory(size_t bytes);
 // the old block is then still valid.
 void* GrowLargeMemory(void* block, size_t oldBytes, size_t newBytes);
 void ReleaseLargeMemory(void* block, size_t bytes);
+// Has the system clear the pages of a block before they are first written,
+// so that this can run on another core while the block is being filled. It
+// changes no byte; a block already in use, or gone meanwhile, is no harm.
+void PrepareLargeMemory(void* block, size_t bytes);

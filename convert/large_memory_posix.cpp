@@ -37,3 +37,9 @@ void* GrowLargeMemory(void* block, size_t oldBytes, size_t newBytes) {
 }
 
 void ReleaseLargeMemory(void* block, size_t bytes) { munmap(block, bytes); }
+
+void PrepareLargeMemory([[maybe_unused]] void* block, [[maybe_unused]] size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+  madvise(block, bytes, MADV_POPULATE_WRITE);
+#endif
+}

@@ -36,6 +36,7 @@ class LargeVector {
   T& operator[](size_t i) { return data_[i]; }
   const T& operator[](size_t i) const { return data_[i]; }
   T& back() { return data_[size_ - 1]; }
+  size_t capacity() const { return capacity_; }
 
   void reserve(size_t count) {
     if (count <= capacity_) return;

@@ -1,17 +1,31 @@
 #include "convert/log_reader.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <new>
+#include <system_error>
+#include <thread>
 
+#include "convert/large_memory.h"
 #include "convert/log_file.h"
 #include "convert/text_rules.h"
 #include "convert/utf.h"
 
 namespace {
 
-constexpr size_t kBufferSize = 4096;
+constexpr size_t kBufferSize = 1 << 16;
 
 constexpr int64_t kProgressEvery = 1 << 20;
+
+// The high bit of every byte of word that is a zero, a line end or no ASCII
+// character; above the lowest such byte, others may be flagged too.
+uint64_t SpecialBytes(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  constexpr uint64_t kHighs = 0x8080808080808080ull;
+  const auto zeroIn = [](uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+  return (word & kHighs) | zeroIn(word) | zeroIn(word ^ (kOnes * '\n')) | zeroIn(word ^ (kOnes * '\r'));
+}
 
 class ByteSource {
  public:
@@ -39,6 +53,17 @@ class ByteSource {
   // stopped at such a byte, false when the buffer ran out first.
   bool TakePlainRun(LargeVector<char>& out) {
     const size_t start = pos_;
+    // Eight bytes at a time: the lowest byte flagged is the first that ends the run.
+    while (std::endian::native == std::endian::little && pos_ + 8 <= len_) {
+      uint64_t word;
+      std::memcpy(&word, buffer_ + pos_, 8);
+      const uint64_t flagged = SpecialBytes(word);
+      if (flagged != 0) {
+        pos_ += static_cast<size_t>(std::countr_zero(flagged)) / 8;
+        break;
+      }
+      pos_ += 8;
+    }
     while (pos_ < len_) {
       const unsigned char b = buffer_[pos_];
       if (b >= 0x80 || b == '\n' || b == '\r' || b == 0) break;
@@ -109,6 +134,22 @@ void ReadLines(LogFile& file, LogData& log, ChannelTable& table, const ReadProgr
   RowList& rows = log.LogRows;
   const int64_t size = LogFileSize(file);
   if (size > 0) rows.bytes.reserve(rows.bytes.size() + static_cast<size_t>(size));
+  // The system clears new memory page by page as it is first written, which
+  // costs about as much as the reading itself: another core does it ahead.
+  std::thread preparer;
+  if (size >= (8 << 20)) {
+    try {
+      preparer = std::thread(PrepareLargeMemory, rows.bytes.data(), rows.bytes.capacity());
+    } catch (const std::system_error&) {
+      // No second thread: the pages are cleared as they are written.
+    }
+  }
+  struct Joiner {
+    std::thread& thread;
+    ~Joiner() {
+      if (thread.joinable()) thread.join();
+    }
+  } joiner{preparer};
 
   ByteSource src(file, progress, size);
   bool headerFound = false;
