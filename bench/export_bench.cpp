@@ -26,6 +26,7 @@ using Clock = std::chrono::steady_clock;
 
 struct Outcome {
   double seconds = 0;
+  double readSeconds = 0;
   long peakKiB = 0;
   long long bytesOut = 0;
   int files = 0;
@@ -75,12 +76,14 @@ Outcome Convert(const std::string& log, const std::string& folder) {
   ApplyDefaults(table);
   LogData data;
   if (!ReadLog(Utf8ToUtf16(log), data, table)) std::exit(1);
+  const double readSeconds = std::chrono::duration<double>(Clock::now() - start).count();
   for (int32_t k = 1; k < data.ColumnCount; ++k) table[k].Enabled = 1;
   DeriveLabels(table, data.ColumnCount);
   const ExportResult result =
       DifExport(Utf8ToUtf16(log), data.LogRows, data.ColumnCount, table, data.ColumnCount, {});
   Outcome o;
   o.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  o.readSeconds = readSeconds;
   if (!result.Ok) std::exit(1);
   o.files = static_cast<int>(result.Written.size());
   for (const auto& name : result.Written) o.bytesOut += FileSize(Utf16ToUtf8(name));
@@ -132,7 +135,7 @@ int main(int argc, char** argv) {
   }
   const long long logBytes = FileSize(log);
 
-  constexpr int kRounds = 3;
+  constexpr int kRounds = 7;
   Outcome best;
   Outcome bestFloor;
   for (int round = 0; round < kRounds; ++round) {
@@ -149,6 +152,7 @@ int main(int argc, char** argv) {
   const double memoryBound = 2.5 * logMiB + 32;
   std::printf("log: %lld rows, %.1f MiB; export: %d files, %.1f MiB\n", rows, logMiB, best.files,
               static_cast<double>(best.bytesOut) / (1 << 20));
+  std::printf("read %.3f s, export %.3f s\n", best.readSeconds, best.seconds - best.readSeconds);
   std::printf("read + export: %.3f s; floor (read the bytes, write as many): %.3f s; ratio %.2f (target <= 2)\n",
               best.seconds, bestFloor.seconds, best.seconds / bestFloor.seconds);
   std::printf("peak memory: %.1f MiB = %.2f x the log (bound 2.5 x + 32 MiB = %.1f MiB)\n", peakMiB,

@@ -1,6 +1,7 @@
 #include "convert/dif_export.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <condition_variable>
 #include <memory>
@@ -238,31 +239,70 @@ char* PutBytes(char* p, const char* src, size_t n) {
   return p + n;
 }
 
-struct Cell {
-  size_t begin = 0;
-  size_t size = 0;
-  bool holdsColon = false;
+struct Cell {  // filled for every field a row's tuple needs, so left uninitialised here
+  size_t begin;
+  size_t size;
+  bool holdsColon;
 };
+
+// The high bit of every byte of word that equals the byte in pattern (all
+// bytes alike), exactly: no borrow crosses from one byte to the next.
+uint64_t BytesEqual(uint64_t word, uint64_t pattern) {
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+  const uint64_t v = word ^ pattern;
+  return ~(((v & kLow7) + kLow7) | v | kLow7);
+}
+
+// The first `needed` fields of a row, eight bytes at a time; a field beyond
+// the end of the row stays empty.
+void SplitFields(std::string_view row, size_t needed, Cell* cells) {
+  constexpr uint64_t kCommas = 0x2C2C2C2C2C2C2C2Cull;
+  constexpr uint64_t kColons = 0x3A3A3A3A3A3A3A3Aull;
+  if (needed == 0) return;
+  const char* bytes = row.data();
+  const size_t size = row.size();
+  size_t f = 0;
+  size_t begin = 0;
+  bool colon = false;
+  size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 8 <= size; i += 8) {
+      uint64_t word;
+      std::memcpy(&word, bytes + i, 8);
+      uint64_t commas = BytesEqual(word, kCommas);
+      uint64_t colons = BytesEqual(word, kColons);
+      while (commas != 0) {
+        const uint64_t below = (commas & (0 - commas)) - 1;  // the bits before this comma
+        const size_t at = i + static_cast<size_t>(std::countr_zero(commas)) / 8;
+        cells[f++] = Cell{begin, at - begin, colon || (colons & below) != 0};
+        if (f == needed) return;
+        begin = at + 1;
+        colon = false;
+        colons &= ~below;
+        commas &= commas - 1;
+      }
+      colon = colon || colons != 0;
+    }
+  }
+  for (; i < size; ++i) {
+    if (bytes[i] == ',') {
+      cells[f++] = Cell{begin, i - begin, colon};
+      if (f == needed) return;
+      begin = i + 1;
+      colon = false;
+    } else {
+      colon = colon || bytes[i] == ':';
+    }
+  }
+  cells[f++] = Cell{begin, size - begin, colon};
+  for (; f < needed; ++f) cells[f] = Cell{size, 0, false};
+}
 
 void AppendRowTuple(ByteBuffer& writer, std::string_view row, const Layout& layout,
                     int32_t fileStartMs) {
-  // The fields the export needs, found in one pass; a field beyond the end
-  // of the row is empty.
   Cell cells[kChannelSlots];
+  SplitFields(row, layout.fieldsNeeded, cells);
   const char* bytes = row.data();
-  size_t i = 0;
-  for (size_t f = 0; f < layout.fieldsNeeded && i <= row.size(); ++f) {
-    Cell& cell = cells[f];
-    cell.begin = i;
-    bool colon = false;
-    while (i < row.size() && bytes[i] != ',') {
-      colon |= bytes[i] == ':';
-      ++i;
-    }
-    cell.size = i - cell.begin;
-    cell.holdsColon = colon;
-    ++i;
-  }
   const size_t exported = layout.exportedSlots.size();
   char* p = writer.Room(11 + exported * (7 + kMillisecondsMax) + row.size());
   p = Put(p, "-1,0\r\nBOT\r\n");
@@ -331,6 +371,8 @@ class ChunkFormatter {
       : rows_(rows), layout_(layout),
         chunks_(static_cast<size_t>((static_cast<int64_t>(rows.size()) + kChunkRows - 1) / kChunkRows)) {
     const unsigned cores = std::thread::hardware_concurrency();
+    // A helper per core; the calling thread writes, and formats a chunk itself
+    // when no helper has taken it yet.
     const size_t workers = cores < 2 || chunks_.size() < 2 ? 0 : std::min<size_t>({cores, 8, chunks_.size()});
     lead_ = 2 * workers + 2;
     for (size_t w = 0; w < workers; ++w) {
@@ -355,7 +397,8 @@ class ChunkFormatter {
   // Chunk i, formatted; it stays valid until Done(i).
   Chunk& Take(size_t i) {
     std::unique_lock<std::mutex> lock(mutex_);
-    if (threads_.empty() && !chunks_[i].ready) {
+    if (i >= next_) {  // no helper has it: this thread formats it
+      next_ = i + 1;
       lock.unlock();
       Format(i);
       lock.lock();
@@ -416,7 +459,6 @@ class ChunkFormatter {
     {
       const std::lock_guard<std::mutex> lock(mutex_);
       chunk.ready = true;
-      if (i >= next_) next_ = i + 1;  // formatted here, by the calling thread
     }
     changed_.notify_all();
   }
