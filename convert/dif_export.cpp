@@ -304,17 +304,24 @@ void AppendRowTuple(ByteBuffer& writer, std::string_view row, const Layout& layo
   SplitFields(row, layout.fieldsNeeded, cells);
   const char* bytes = row.data();
   const size_t exported = layout.exportedSlots.size();
-  char* p = writer.Room(11 + exported * (7 + kMillisecondsMax) + row.size());
+  char* p = writer.Room(16 + exported * (8 + kMillisecondsMax) + row.size());
+  // Each cell is "0," text "\r\nV\r\n"; the end of one and the start of the
+  // next go in as one store.
   p = Put(p, "-1,0\r\nBOT\r\n");
-  for (int32_t s : layout.exportedSlots) {
-    const Cell& cell = cells[s];
-    p = Put(p, "0,");
+  if (exported == 0) {
+    writer.Advance(p);
+    return;
+  }
+  p = Put(p, "0,");
+  for (size_t n = 0; n < exported; ++n) {
+    const Cell& cell = cells[layout.exportedSlots[n]];
     if (cell.holdsColon) {
       p = PutMilliseconds(p, TimeCellMilliseconds(row.substr(cell.begin, cell.size), fileStartMs));
     } else {
       p = PutBytes(p, bytes + cell.begin, cell.size);
     }
-    p = Put(p, "\r\nV\r\n");
+    std::memcpy(p, "\r\nV\r\n0,", 8);  // the eighth byte is overwritten or left unused
+    p += n + 1 < exported ? 7 : 5;
   }
   writer.Advance(p);
 }

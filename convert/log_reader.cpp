@@ -135,11 +135,17 @@ void ReadLines(LogFile& file, LogData& log, ChannelTable& table, const ReadProgr
   const int64_t size = LogFileSize(file);
   if (size > 0) rows.bytes.reserve(rows.bytes.size() + static_cast<size_t>(size));
   // The system clears new memory page by page as it is first written, which
-  // costs about as much as the reading itself: another core does it ahead.
+  // costs about as much as the reading itself: another core does it ahead,
+  // for the bytes and for the line ends of lines of a usual length.
   std::thread preparer;
   if (size >= (8 << 20)) {
+    rows.ends.reserve(static_cast<size_t>(size) / 48);
     try {
-      preparer = std::thread(PrepareLargeMemory, rows.bytes.data(), rows.bytes.capacity());
+      preparer = std::thread([bytes = rows.bytes.data(), byteCount = rows.bytes.capacity(),
+                              ends = rows.ends.data(), endCount = rows.ends.capacity()] {
+        PrepareLargeMemory(bytes, byteCount * sizeof(char));
+        PrepareLargeMemory(ends, endCount * sizeof(size_t));
+      });
     } catch (const std::system_error&) {
       // No second thread: the pages are cleared as they are written.
     }
