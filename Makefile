@@ -55,8 +55,16 @@ package:
 	cmake --build $(BUILD) -j $(JOBS) --target quarn2dif quarn2dif-batch packaged_docs
 	cd $(BUILD) && cpack -G DEB
 
-bench: test
-	./$(BUILD)/bench/export_bench
+# The figures of the README: 1,000,000 and 10,000,000 rows against the
+# floor, the time to the window, and a Python converter of the same files.
+bench:
+	./scripts/install-deps test
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
+	cmake --build $(BUILD) -j $(JOBS) --target export_bench window_bench make_log quarn2dif-batch
+	./$(BUILD)/bench/export_bench 1000000; \
+	  ./$(BUILD)/bench/export_bench 10000000; \
+	  ./$(BUILD)/bench/window_bench 1000000; \
+	  ./bench/compare_python.sh $(BUILD) 1000000
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz
