@@ -116,20 +116,28 @@ TEST(DifExport, SplitsIntoFilesOf65536Rows) {
       EXPECT_EQ(DataTuples(lines), c.tuples[f]) << c.files[f];
       EXPECT_EQ(lines[lines.size() - 2], "-1,0");
       EXPECT_EQ(lines.back(), "EOD");
-      if (c.tuples[f] > 0) {
-        EXPECT_EQ(Tuple(lines, 13)[0], "0,0.000|V") << "every file counts from its first row";
-        EXPECT_EQ(Tuple(lines, 13)[1], "0," + std::to_string(f * 65536) + "|V") << "rows in log order";
+      // Every data tuple, in log order, its time counted from its file's first row.
+      size_t at = 12;
+      for (int t = 0; t < 13; ++t) {
+        at += 2;
+        while (lines[at] != "-1,0") at += 2;
       }
-      if (c.tuples[f] > 1) {
-        EXPECT_EQ(Tuple(lines, 14)[0], "0,0.010|V");
+      for (size_t j = 0; j < c.tuples[f]; ++j, at += 6) {
+        char time[32];
+        std::snprintf(time, sizeof(time), "0,%zu.%03zu", j * 10 / 1000, j * 10 % 1000);
+        const std::string value = "0," + std::to_string(f * 65536 + j);
+        ASSERT_EQ(lines[at + 2], time) << c.files[f] << " tuple " << j;
+        ASSERT_EQ(lines[at + 4], value) << c.files[f] << " tuple " << j;
       }
     }
-    ASSERT_FALSE(e.progress.empty());
-    EXPECT_EQ(e.progress.back(), static_cast<int32_t>(c.rows));
-    size_t hundreds = 0;
-    for (int32_t p : e.progress) hundreds += p % 100 == 0 && p != 0 ? 1 : 0;
-    EXPECT_GE(hundreds, c.rows / 100);
-    EXPECT_EQ(e.progress.size(), c.rows / 100 + c.files.size()) << c.rows;
+    // Progress: every 100th row over all files, and each file's end, in order.
+    std::vector<int32_t> expected;
+    if (c.rows == 0) expected.push_back(0);
+    for (size_t r = 1; r <= c.rows; ++r) {
+      if (r % 100 == 0) expected.push_back(static_cast<int32_t>(r));
+      if (r % 65536 == 0 || r == c.rows) expected.push_back(static_cast<int32_t>(r));
+    }
+    EXPECT_EQ(e.progress, expected) << c.rows;
   }
 }
 
