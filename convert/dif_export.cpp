@@ -167,18 +167,30 @@ int32_t FileStartMsOf(std::string_view row) {
 // The exact decimal of a whole number of milliseconds as seconds with three
 // decimals: what FixedText(ms / 1000.0, 3) gives for such a value.
 char* PutMilliseconds(char* p, int64_t ms) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
   uint64_t magnitude = ms < 0 ? 0 - static_cast<uint64_t>(ms) : static_cast<uint64_t>(ms);
   char digits[32];
   size_t pos = sizeof(digits);
-  for (int i = 0; i < 3; ++i) {
-    digits[--pos] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  }
+  const auto thousandths = static_cast<unsigned>(magnitude % 1000);
+  magnitude /= 1000;
+  digits[--pos] = static_cast<char>('0' + thousandths % 10);
+  pos -= 2;
+  std::memcpy(digits + pos, kPairs + 2 * (thousandths / 10), 2);
   digits[--pos] = '.';
-  do {
-    digits[--pos] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
+  while (magnitude >= 100) {
+    pos -= 2;
+    std::memcpy(digits + pos, kPairs + 2 * (magnitude % 100), 2);
+    magnitude /= 100;
+  }
+  if (magnitude >= 10) {
+    pos -= 2;
+    std::memcpy(digits + pos, kPairs + 2 * magnitude, 2);
+  } else {
+    digits[--pos] = static_cast<char>('0' + magnitude);
+  }
   if (ms < 0) digits[--pos] = '-';
   std::memcpy(p, digits + pos, sizeof(digits) - pos);
   return p + (sizeof(digits) - pos);
@@ -211,10 +223,9 @@ int64_t TimeCellMilliseconds(std::string_view cell, int32_t fileStartMs) {
     t = TimeOfFirst8(cell);
     m = ValueOfLast3(cell);
   }
-  // The arithmetic is double precision in this order; every term is a whole
-  // number far below 2^53, so the result is the exact number of milliseconds.
-  const double v = ((static_cast<double>(t) * 1000.0) - fileStartMs) + static_cast<double>(m);
-  return static_cast<int64_t>(v);
+  // The rule computes this in double precision; every term is a whole number
+  // far below 2^53, so whole numbers give exactly the same milliseconds.
+  return static_cast<int64_t>(t) * 1000 - fileStartMs + m;
 }
 
 template <size_t N>
