@@ -8,9 +8,10 @@
 #include <string_view>
 
 #include "convert/file_id.h"
+#include "convert/native_file.h"
 
 struct LogFile {
-  int fd = -1;
+  NativeHandle file;
 };
 
 // False for a file that is missing, unreadable, not a regular file, or held

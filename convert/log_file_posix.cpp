@@ -27,32 +27,32 @@ bool OpenLogFile(std::u16string_view path, LogFile& file) {
     close(fd);
     return false;
   }
-  file.fd = fd;
+  file.file.value = fd;
   return true;
 }
 
 FileId LogFileId(const LogFile& file) {
   struct stat st {};
-  if (fstat(file.fd, &st) != 0) return {};
+  if (fstat(file.file.value, &st) != 0) return {};
   return FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
 int64_t LogFileSize(const LogFile& file) {
   struct stat st {};
-  return fstat(file.fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+  return fstat(file.file.value, &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
 }
 
 size_t ReadLogBytes(LogFile& file, unsigned char* buffer, size_t capacity) {
   for (;;) {
-    const ssize_t n = read(file.fd, buffer, capacity);
+    const ssize_t n = read(file.file.value, buffer, capacity);
     if (n >= 0) return static_cast<size_t>(n);
     if (errno != EINTR) return 0;
   }
 }
 
 void CloseLogFile(LogFile& file) {
-  if (file.fd >= 0) close(file.fd);  // closing also releases the lock
-  file.fd = -1;
+  if (file.file.Open()) close(file.file.value);  // closing also releases the lock
+  file.file.value = -1;
 }
 
 std::u16string LogOpenFailure(std::u16string_view path) {

@@ -8,10 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "convert/native_file.h"
+
 struct OutputFile {
-  int fd = -1;
-  std::string finalName;
-  std::string tempName;
+  NativeHandle file;
+  NativeName finalName;
+  NativeName tempName;
   bool replaces = false;  // a file of the final name stood there when it was created
   int error = 0;          // the first failure's system error number; 0 while all is well
   std::u16string reason;  // a failure that is no system error

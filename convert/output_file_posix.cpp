@@ -41,16 +41,16 @@ bool CreateOutput(std::u16string_view finalPath, OutputFile& file) {
     file.replaces = true;
     mode = old.st_mode & 07777;
   }
-  file.fd = CreateTemporary(FolderOf(file.finalName), mode, file.tempName);
-  if (file.fd < 0) {
+  file.file = CreateTemporary(FolderOf(file.finalName), mode, file.tempName);
+  if (!file.file.Open()) {
     Fail(file);
     return false;
   }
   if (file.replaces) {
     // The umask must not widen or narrow what the old file had; its owner is
     // kept where we may set it.
-    if (fchmod(file.fd, old.st_mode & 07777) != 0) Fail(file);
-    if ((old.st_uid != geteuid() || old.st_gid != getegid()) && fchown(file.fd, old.st_uid, old.st_gid) != 0) {
+    if (fchmod(file.file.value, old.st_mode & 07777) != 0) Fail(file);
+    if ((old.st_uid != geteuid() || old.st_gid != getegid()) && fchown(file.file.value, old.st_uid, old.st_gid) != 0) {
       // Only root may give a file away; anyone else's new file stays their own.
     }
   }
@@ -59,7 +59,7 @@ bool CreateOutput(std::u16string_view finalPath, OutputFile& file) {
 
 bool WriteOutput(OutputFile& file, const char* data, size_t size) {
   while (file.error == 0 && file.reason.empty() && size > 0) {
-    const ssize_t n = write(file.fd, data, size);
+    const ssize_t n = write(file.file.value, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
       Fail(file);
@@ -72,8 +72,8 @@ bool WriteOutput(OutputFile& file, const char* data, size_t size) {
 }
 
 void AbandonOutput(OutputFile& file) {
-  if (file.fd >= 0) close(file.fd);
-  file.fd = -1;
+  if (file.file.Open()) close(file.file.value);
+  file.file.value = -1;
   if (!file.tempName.empty()) {
     unlink(file.tempName.c_str());
     ForgetTemporary(file.tempName);
@@ -82,16 +82,16 @@ void AbandonOutput(OutputFile& file) {
 }
 
 bool CommitOutput(OutputFile& file) {
-  if (file.fd < 0 && file.error == 0 && file.reason.empty()) {
+  if (!file.file.Open() && file.error == 0 && file.reason.empty()) {
     errno = EBADF;
     Fail(file);
   }
   // Only a file that replaces another must reach the disk before the rename:
   // after a crash the old content is then either whole or replaced by the new.
-  if (file.error == 0 && file.reason.empty() && file.replaces && fsync(file.fd) != 0) Fail(file);
-  if (file.fd >= 0) {
-    if (close(file.fd) != 0) Fail(file);
-    file.fd = -1;
+  if (file.error == 0 && file.reason.empty() && file.replaces && fsync(file.file.value) != 0) Fail(file);
+  if (file.file.Open()) {
+    if (close(file.file.value) != 0) Fail(file);
+    file.file.value = -1;
   }
   if (file.error == 0 && file.reason.empty() &&
       rename(file.tempName.c_str(), file.finalName.c_str()) != 0) {

@@ -5,15 +5,15 @@
 // the system's own (bytes on Linux); only the platform files use this.
 #pragma once
 
-#include <string>
+#include "convert/native_file.h"
 
 // Creates a new temporary in folder ("" or ending in a separator) with the
-// given permissions; its handle, or -1 with errno set. The name is kept so
-// that RemoveTemporariesNow can remove it.
-int CreateTemporary(const std::string& folder, unsigned mode, std::string& name);
+// given permissions (POSIX mode bits; ignored on Windows); its handle, not
+// open on failure. The name is kept so that RemoveTemporariesNow can remove it.
+NativeHandle CreateTemporary(const NativeName& folder, unsigned mode, NativeName& name);
 // The temporary was renamed or removed: forget its name.
-void ForgetTemporary(const std::string& name);
+void ForgetTemporary(const NativeName& name);
 // Removes the temporaries in folder whose process is gone.
-void RemoveStaleTemporaries(const std::string& folder);
+void RemoveStaleTemporaries(const NativeName& folder);
 // Removes every temporary this process holds now; safe in a signal handler.
 void RemoveTemporariesNow();

@@ -81,28 +81,28 @@ bool ProcessGone(unsigned long pid) {
 
 }  // namespace
 
-int CreateTemporary(const std::string& folder, unsigned mode, std::string& name) {
+NativeHandle CreateTemporary(const NativeName& folder, unsigned mode, NativeName& name) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     name = folder + std::string(kPrefix) + std::to_string(getpid()) + "-" +
            std::to_string(g_counter.fetch_add(1)) + std::string(kSuffix);
     const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
     if (fd >= 0) {
       Remember(name);
-      return fd;
+      return NativeHandle{fd};
     }
     if (errno != EEXIST) break;
   }
   name.clear();
-  return -1;
+  return {};
 }
 
-void ForgetTemporary(const std::string& name) {
+void ForgetTemporary(const NativeName& name) {
   for (int i = 0; i < kSlots; ++i) {
     if (g_used[i] != 0 && name == g_names[i]) g_used[i] = 0;
   }
 }
 
-void RemoveStaleTemporaries(const std::string& folder) {
+void RemoveStaleTemporaries(const NativeName& folder) {
   DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
   if (dir == nullptr) return;
   const int dirFd = dirfd(dir);

@@ -4,8 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "convert/native_file.h"
+
 struct SettingsFile {
-  int fd = -1;
+  NativeHandle file;
 };
 
 enum class SettingsAccess { Writable, ReadOnly, Unavailable };

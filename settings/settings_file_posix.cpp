@@ -83,7 +83,7 @@ bool WriteAll(int fd, const std::string& bytes) {
 bool WriteTemporary(const std::string& target, const std::string& bytes, const struct stat* old,
                     std::string& temp) {
   RemoveStaleTemporaries(FolderOf(target));
-  const int fd = CreateTemporary(FolderOf(target), 0666, temp);
+  const int fd = CreateTemporary(FolderOf(target), 0666, temp).value;
   if (fd < 0) return false;
   bool ok = true;
   if (old != nullptr) {
@@ -139,7 +139,7 @@ SettingsAccess OpenSettingsFile(std::u16string_view path, SettingsFile& file, st
       close(fd);
       return SettingsAccess::Unavailable;
     }
-    file.fd = fd;
+    file.file.value = fd;
     return SettingsAccess::Writable;
   }
   const int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -152,7 +152,7 @@ SettingsAccess OpenSettingsFile(std::u16string_view path, SettingsFile& file, st
 bool ReplaceSettingsFile(const SettingsFile& held, std::u16string_view path, const std::string& bytes) {
   const std::string target = SaveTarget(PathBytes(path));
   struct stat old {};
-  if (held.fd < 0 || target.empty() || !SameFile(held.fd, target) || fstat(held.fd, &old) != 0) return false;
+  if (held.file.value < 0 || target.empty() || !SameFile(held.file.value, target) || fstat(held.file.value, &old) != 0) return false;
   std::string temp;
   if (!WriteTemporary(target, bytes, &old, temp)) return false;
   const bool ok = rename(temp.c_str(), target.c_str()) == 0;
@@ -175,6 +175,6 @@ bool CreateSettingsFile(std::u16string_view path, const std::string& bytes) {
 }
 
 void CloseSettingsFile(SettingsFile& file) {
-  if (file.fd >= 0) close(file.fd);  // releases the hold on the file
-  file.fd = -1;
+  if (file.file.Open()) close(file.file.value);  // releases the hold on the file
+  file.file = {};
 }
