@@ -164,7 +164,9 @@ bool ReplaceSettingsFile(const SettingsFile& held, std::u16string_view path, con
 bool CreateSettingsFile(std::u16string_view path, const std::string& bytes) {
   const std::string name = PathBytes(path);
   const std::string target = SaveTarget(name);
-  if (target.empty()) return false;
+  struct stat st {};
+  // A loop of links, or anything at all that stands there already, is left alone.
+  if (target.empty() || lstat(target.c_str(), &st) == 0) return false;
   if (target == name && !MakeFolders(FolderOf(name))) return false;
   std::string temp;
   if (!WriteTemporary(target, bytes, nullptr, temp)) return false;
