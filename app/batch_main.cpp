@@ -1,11 +1,6 @@
 // quarn2dif-batch: converts many logs at once, each exactly as "Convert" in
 // the window would with the saved channel settings and nothing typed.
-#include <fcntl.h>
 #include <getopt.h>
-#include <signal.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -14,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "app/console.h"
 #include "app/program_state.h"
 #include "convert/log_file.h"
 #include "convert/path_ops.h"
 #include "convert/path_text.h"
-#include "convert/temp_file.h"
 #include "convert/utf.h"
 #include "settings/channel_settings.h"
 #include "settings/settings_location.h"
@@ -63,60 +58,30 @@ constexpr const char* kVersionText =
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
 
-volatile sig_atomic_t g_progressShown = 0;
-
-// Ctrl+C, a kill or a closed terminal: no temporary of ours stays behind. The
-// files finished before are listed already.
-void Interrupted(int signal) {
-  RemoveTemporariesNow();
-  if (g_progressShown != 0) (void)!write(STDERR_FILENO, "\r\033[K", 4);
-  _exit(128 + signal);
-}
-
-sigset_t InterruptionSignals() {
-  sigset_t signals;
-  sigemptyset(&signals);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&signals, signal);
-  return signals;
-}
-
-void CatchInterruptions() {
-  struct sigaction action {};
-  action.sa_handler = Interrupted;
-  action.sa_mask = InterruptionSignals();
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
-}
+volatile std::sig_atomic_t g_progressShown = 0;
 
 // While an export runs, an interruption is taken only while a file is being
 // written: never between a file's rename and its line in the list.
 class InterruptionGate {
  public:
-  InterruptionGate() : signals_(InterruptionSignals()) { sigprocmask(SIG_BLOCK, &signals_, nullptr); }
-  ~InterruptionGate() { sigprocmask(SIG_UNBLOCK, &signals_, nullptr); }
+  InterruptionGate() { HoldInterruptions(); }
+  ~InterruptionGate() { ReleaseInterruptions(); }
   InterruptionGate(const InterruptionGate&) = delete;
   InterruptionGate& operator=(const InterruptionGate&) = delete;
-  void Open() const {
-    sigprocmask(SIG_UNBLOCK, &signals_, nullptr);
-    sigprocmask(SIG_BLOCK, &signals_, nullptr);
-  }
-
- private:
-  sigset_t signals_;
+  void Open() const { LetInterruptionsThrough(); }
 };
 
 // A path for messages: bytes that are no UTF-8 shown as \xHH.
 std::string Shown(std::u16string_view path) { return Utf16ToUtf8(ReadablePath(path)); }
 
-void Complain(const std::string& message) { std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str()); }
+void Complain(const std::string& message) { WriteText(stderr, std::string(kProgram) + ": " + message + "\n"); }
 
 // The list of files written goes to stdout; a failure to print it is an error.
 bool g_stdoutFailed = false;
 
 void ListWritten(const std::u16string& file) {
-  // Readable on a terminal; the exact bytes for a script that reads the list.
-  const std::string name = isatty(STDOUT_FILENO) == 1 ? Shown(file) : PathBytes(file);
-  std::printf("%s\n", name.c_str());
-  if ((std::fflush(stdout) != 0 || std::ferror(stdout) != 0) && !g_stdoutFailed) {
+  const bool written = WriteText(stdout, ListedName(file) + "\n");
+  if ((!written || std::fflush(stdout) != 0 || std::ferror(stdout) != 0) && !g_stdoutFailed) {
     g_stdoutFailed = true;
     Complain(std::string("write error: ") + std::strerror(errno));
   }
@@ -127,7 +92,7 @@ void ListWritten(const std::u16string& file) {
 class TerminalProgress {
  public:
   TerminalProgress(const std::string& name, int64_t logBytes)
-      : name_(PathText(name)), shown_(logBytes >= (4 << 20) && isatty(STDERR_FILENO) == 1) {}
+      : name_(Utf8ToUtf16(name)), shown_(logBytes >= (4 << 20) && IsTerminal(stderr)) {}
   ~TerminalProgress() { Clear(); }
   TerminalProgress(const TerminalProgress&) = delete;
   TerminalProgress& operator=(const TerminalProgress&) = delete;
@@ -139,14 +104,10 @@ class TerminalProgress {
     last_ = percent;
     what_ = what;
     g_progressShown = 1;
-    std::fprintf(stderr, "\r%s\033[K", Line(what, percent).c_str());
-    std::fflush(stderr);
+    WriteText(stderr, "\r" + Line(what, percent) + "\033[K");
   }
   void Clear() {
-    if (shown_ && last_ >= 0) {
-      std::fprintf(stderr, "\r\033[K");
-      std::fflush(stderr);
-    }
+    if (shown_ && last_ >= 0) WriteText(stderr, "\r\033[K");
     g_progressShown = 0;
     last_ = -1;
   }
@@ -155,8 +116,7 @@ class TerminalProgress {
   // The line fits one column short of the terminal's width, so that it never
   // wraps: the name loses its middle first.
   std::string Line(const char* what, int percent) const {
-    winsize size {};
-    const size_t columns = ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
+    const size_t columns = TerminalColumns();
     const std::u16string tail = u": " + Utf8ToUtf16(std::to_string(percent)) + u"%";
     const std::u16string head = Utf8ToUtf16(what) + u" ";
     std::u16string name = ReadablePath(name_);
@@ -184,11 +144,6 @@ bool EndsWithDif(std::u16string_view name) {
   return name.size() >= 4 && name.substr(name.size() - 4) == u".dif";
 }
 
-int64_t SizeOf(const std::u16string& path) {
-  struct stat st {};
-  return stat(PathBytes(path).c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
-}
-
 struct Run {
   std::u16string settingsPath;
   std::u16string outputFolder;       // "" beside each log
@@ -197,7 +152,7 @@ struct Run {
 
 // Converts one log; false when it could not be read or an output not written.
 bool ConvertLog(const std::u16string& log, Run& run) {
-  TerminalProgress progress(Shown(log), SizeOf(log));
+  TerminalProgress progress(Shown(log), SizeOfFile(log));
   ProgramState state;
   ApplyDefaults(state.table);
   state.LogPath = log;
@@ -240,31 +195,21 @@ bool ConvertLog(const std::u16string& log, Run& run) {
 
 // --help and --version: a text on stdout, which must reach it.
 int PrintText(const char* text) {
-  std::fputs(text, stdout);
-  if (std::fclose(stdout) == 0) return 0;
+  const bool written = WriteText(stdout, text);
+  if (std::fclose(stdout) == 0 && written) return 0;
   Complain(std::string("write error: ") + std::strerror(errno));
   return 1;
 }
 
 int UsageError(const std::string& message) {
   Complain(message);
-  std::fprintf(stderr, "Try '%s --help' for more information.\n", kProgram);
+  WriteText(stderr, std::string("Try '") + kProgram + " --help' for more information.\n");
   return 2;
-}
-
-// A file the user named for the settings must be there to be read.
-std::string SettingsFileProblem(const std::u16string& path) {
-  const int fd = open(PathBytes(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return std::strerror(errno);
-  struct stat st {};
-  const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  close(fd);
-  return regular ? std::string() : "not a regular file";
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int RunBatch(int argc, char** argv) {
   enum { kSettings = 1, kOutputDir, kHelp, kVersion };
   static const option kOptions[] = {{"settings", required_argument, nullptr, kSettings},
                                     {"output-dir", required_argument, nullptr, kOutputDir},
@@ -279,11 +224,11 @@ int main(int argc, char** argv) {
     if (option == -1) break;
     switch (option) {
       case kSettings:
-        run.settingsPath = PathText(optarg);
+        run.settingsPath = ArgumentText(optarg);
         settingsGiven = true;
         break;
       case kOutputDir:
-        run.outputFolder = PathText(optarg);
+        run.outputFolder = ArgumentText(optarg);
         break;
       case kHelp:
         return PrintText(kUsage);
@@ -297,11 +242,11 @@ int main(int argc, char** argv) {
     }
   }
   std::vector<std::u16string> logs;
-  for (int i = optind; i < argc; ++i) logs.push_back(PathText(argv[i]));
+  for (int i = optind; i < argc; ++i) logs.push_back(ArgumentText(argv[i]));
   if (logs.empty()) return UsageError("no log given");
 
   if (settingsGiven) {
-    const std::string problem = SettingsFileProblem(run.settingsPath);
+    const std::string problem = ReadableFileProblem(run.settingsPath);
     if (!problem.empty()) {
       Complain(Shown(run.settingsPath) + ": cannot be read: " + problem);
       return 2;
@@ -311,15 +256,14 @@ int main(int argc, char** argv) {
     run.settingsPath = ChooseSettingsPath(DirectoryOf(ProgramPath()) + u"quarn2dif");
   }
   if (!run.outputFolder.empty()) {
-    struct stat st {};
-    if (stat(PathBytes(run.outputFolder).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    if (!IsFolder(run.outputFolder)) {
       Complain(Shown(run.outputFolder) + ": not a folder");
       return 2;
     }
-    if (run.outputFolder.back() != u'/') run.outputFolder += u'/';
+    if (run.outputFolder.back() != u'/' && run.outputFolder.back() != u'\\') run.outputFolder += u'/';
   }
 
-  CatchInterruptions();
+  CatchInterruptions(&g_progressShown);
   bool allConverted = true;
   for (const std::u16string& log : logs) {
     // A rerun over a folder must not take the first run's exports for logs.

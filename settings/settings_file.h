@@ -22,8 +22,9 @@ SettingsAccess OpenSettingsFile(std::u16string_view path, SettingsFile& file, st
 // chain of symbolic links), by bytes: they go to a temporary in the same
 // folder, which is flushed and renamed over the file, keeping its
 // permissions. False, with the old file as it was, on any failure or when
-// path no longer leads to the file held.
-bool ReplaceSettingsFile(const SettingsFile& held, std::u16string_view path, const std::string& bytes);
+// path no longer leads to the file held. Where the system cannot replace a
+// file held open (Windows), the hold ends just before.
+bool ReplaceSettingsFile(SettingsFile& held, std::u16string_view path, const std::string& bytes);
 
 // Creates the file at path (at the end of a chain of symbolic links) with
 // bytes, only where nothing stands: an existing file, device or FIFO is left

@@ -149,7 +149,7 @@ SettingsAccess OpenSettingsFile(std::u16string_view path, SettingsFile& file, st
   return read ? SettingsAccess::ReadOnly : SettingsAccess::Unavailable;
 }
 
-bool ReplaceSettingsFile(const SettingsFile& held, std::u16string_view path, const std::string& bytes) {
+bool ReplaceSettingsFile(SettingsFile& held, std::u16string_view path, const std::string& bytes) {
   const std::string target = SaveTarget(PathBytes(path));
   struct stat old {};
   if (held.file.value < 0 || target.empty() || !SameFile(held.file.value, target) || fstat(held.file.value, &old) != 0) return false;

@@ -1,0 +1,39 @@
+// What the batch converter needs of its system: the console or terminal, the
+// interruptions, its arguments and a few questions about files. One file per
+// system; the program itself (batch_main.cpp) is the same everywhere.
+#pragma once
+
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+// The converter, with its arguments in UTF-8 (on Linux: the bytes as given).
+int RunBatch(int argc, char** argv);
+
+// An argument as a text: on Linux its bytes kept losslessly.
+std::u16string ArgumentText(const char* argument);
+// A file written, for the list on stdout: readable on a terminal, its exact
+// name for a script that reads the list.
+std::string ListedName(std::u16string_view file);
+// Writes UTF-8 text to stdout or stderr (a Windows console takes it as UTF-16);
+// false when it could not be written.
+bool WriteText(std::FILE* stream, std::string_view text);
+bool IsTerminal(std::FILE* stream);
+// The width of the terminal that stderr is, 80 when unknown.
+size_t TerminalColumns();
+
+// Ctrl+C, a kill or a closed terminal removes our temporary, clears the
+// progress line while progressShown is set, and ends the program with 128 +
+// the signal's number (130 for Ctrl+C on Windows too).
+void CatchInterruptions(const volatile std::sig_atomic_t* progressShown);
+// While held, an interruption waits; LetInterruptionsThrough takes any that waits.
+void HoldInterruptions();
+void LetInterruptionsThrough();
+void ReleaseInterruptions();
+
+// "" when path is a regular file that can be read; else why not.
+std::string ReadableFileProblem(std::u16string_view path);
+bool IsFolder(std::u16string_view path);
+int64_t SizeOfFile(std::u16string_view path);

@@ -1,0 +1,21 @@
+#include <windows.h>
+
+#include <cstring>
+
+#include "convert/large_memory.h"
+
+void* AcquireLargeMemory(size_t bytes) {
+  return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+}
+
+void* GrowLargeMemory(void* block, size_t oldBytes, size_t newBytes) {
+  void* grown = AcquireLargeMemory(newBytes);
+  if (grown == nullptr) return nullptr;
+  std::memcpy(grown, block, oldBytes);
+  ReleaseLargeMemory(block, oldBytes);
+  return grown;
+}
+
+void ReleaseLargeMemory(void* block, size_t) { VirtualFree(block, 0, MEM_RELEASE); }
+
+void PrepareLargeMemory(void*, size_t) {}

@@ -1,0 +1,119 @@
+#include <string>
+
+#include "convert/temp_file.h"
+#include "convert/wide_path_windows.h"
+#include "settings/settings_file.h"
+
+namespace {
+
+bool ReadAll(HANDLE file, std::string& bytes) {
+  LARGE_INTEGER size {};
+  if (GetFileSizeEx(file, &size) == 0 || size.QuadPart > (1LL << 30)) return false;
+  bytes.resize(static_cast<size_t>(size.QuadPart));
+  size_t got = 0;
+  while (got < bytes.size()) {
+    DWORD n = 0;
+    if (ReadFile(file, bytes.data() + got, static_cast<DWORD>(bytes.size() - got), &n, nullptr) == 0) return false;
+    if (n == 0) break;  // the file shrank meanwhile
+    got += n;
+  }
+  bytes.resize(got);
+  return true;
+}
+
+bool RegularFile(const std::wstring& name) {
+  const DWORD attributes = GetFileAttributesW(name.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
+std::wstring FolderOf(const std::wstring& name) {
+  const size_t slash = name.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? std::wstring() : name.substr(0, slash + 1);
+}
+
+// Creates a missing folder and the missing folders above it.
+bool MakeFolders(const std::wstring& folder) {
+  if (folder.empty()) return true;
+  std::wstring path = folder;
+  while (!path.empty() && (path.back() == L'\\' || path.back() == L'/')) path.pop_back();
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  const size_t slash = path.find_last_of(L"\\/");
+  if (slash != std::wstring::npos && !MakeFolders(path.substr(0, slash + 1))) return false;
+  return CreateDirectoryW(path.c_str(), nullptr) != 0 || GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+// A flushed temporary beside target holding bytes; its handle is closed.
+bool WriteTemporary(const std::wstring& target, const std::string& bytes, std::wstring& temp) {
+  RemoveStaleTemporaries(FolderOf(target));
+  const NativeHandle file = CreateTemporary(FolderOf(target), 0, temp);
+  if (!file.Open()) return false;
+  DWORD written = 0;
+  bool ok = bytes.empty() || (WriteFile(file.value, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) != 0 &&
+                              written == bytes.size());
+  ok = FlushFileBuffers(file.value) != 0 && ok;
+  ok = CloseHandle(file.value) != 0 && ok;
+  if (!ok) {
+    DeleteFileW(temp.c_str());
+    ForgetTemporary(temp);
+  }
+  return ok;
+}
+
+}  // namespace
+
+SettingsAccess OpenSettingsFile(std::u16string_view path, SettingsFile& file, std::string& bytes) {
+  const std::wstring name = WidePath(path);
+  if (!RegularFile(name)) return SettingsAccess::Unavailable;
+  // Ours to rewrite: others may read it meanwhile, not write it. A second copy
+  // of the program then gets it only for reading, with others still writing.
+  HANDLE held = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (held != INVALID_HANDLE_VALUE) {
+    if (!ReadAll(held, bytes)) {
+      CloseHandle(held);
+      return SettingsAccess::Unavailable;
+    }
+    file.file.value = held;
+    return SettingsAccess::Writable;
+  }
+  for (const DWORD share : {DWORD{FILE_SHARE_READ}, DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE}}) {
+    const HANDLE reader = CreateFileW(name.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (reader == INVALID_HANDLE_VALUE) continue;
+    const bool read = ReadAll(reader, bytes);
+    CloseHandle(reader);
+    return read ? SettingsAccess::ReadOnly : SettingsAccess::Unavailable;
+  }
+  return SettingsAccess::Unavailable;
+}
+
+bool ReplaceSettingsFile(SettingsFile& held, std::u16string_view path, const std::string& bytes) {
+  if (!held.file.Open()) return false;
+  const std::wstring target = WidePath(path);
+  std::wstring temp;
+  if (!WriteTemporary(target, bytes, temp)) return false;
+  // Windows replaces no file that is held open: the hold ends here.
+  CloseSettingsFile(held);
+  const bool ok = ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
+  if (!ok) DeleteFileW(temp.c_str());
+  ForgetTemporary(temp);
+  return ok;
+}
+
+bool CreateSettingsFile(std::u16string_view path, const std::string& bytes) {
+  const std::wstring target = WidePath(path);
+  if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) return false;  // something stands there
+  if (!MakeFolders(FolderOf(target))) return false;
+  std::wstring temp;
+  if (!WriteTemporary(target, bytes, temp)) return false;
+  // Without MOVEFILE_REPLACE_EXISTING, a file that appeared meanwhile stays.
+  const bool ok = MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+  if (!ok) DeleteFileW(temp.c_str());
+  ForgetTemporary(temp);
+  return ok;
+}
+
+void CloseSettingsFile(SettingsFile& file) {
+  if (file.file.Open()) CloseHandle(file.file.value);
+  file.file = {};
+}
