@@ -1,0 +1,119 @@
+#include <windows.h>
+
+#include <io.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/console.h"
+#include "convert/temp_file.h"
+#include "convert/utf.h"
+#include "convert/wide_path_windows.h"
+
+namespace {
+
+const volatile std::sig_atomic_t* g_progressShown = nullptr;
+std::mutex g_gate;  // held while no interruption may end the program
+std::atomic<bool> g_pending{false};
+
+HANDLE HandleOf(std::FILE* stream) {
+  return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+}
+
+// Runs on a thread of its own: it waits while the gate is held.
+BOOL WINAPI Interrupted(DWORD event) {
+  g_pending = true;
+  const std::lock_guard<std::mutex> lock(g_gate);
+  RemoveTemporariesNow();
+  if (g_progressShown != nullptr && *g_progressShown != 0) WriteText(stderr, "\r\033[K");
+  ExitProcess(event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? 130 : event == CTRL_CLOSE_EVENT ? 129 : 143);
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  // getopt_long reads UTF-8; the texts come back from it unchanged.
+  std::vector<std::string> arguments;
+  for (int i = 0; i < argc; ++i) {
+    arguments.push_back(Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(argv[i]), std::wcslen(argv[i]))));
+  }
+  std::vector<char*> pointers;
+  for (std::string& a : arguments) pointers.push_back(a.data());
+  pointers.push_back(nullptr);
+  // Progress lines use the terminal's escapes.
+  DWORD mode = 0;
+  const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+  if (GetConsoleMode(err, &mode) != 0) SetConsoleMode(err, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+  return RunBatch(argc, pointers.data());
+}
+
+std::u16string ArgumentText(const char* argument) { return Utf8ToUtf16(argument); }
+
+std::string ListedName(std::u16string_view file) { return Utf16ToUtf8(file); }
+
+bool WriteText(std::FILE* stream, std::string_view text) {
+  DWORD mode = 0;
+  const HANDLE handle = HandleOf(stream);
+  if (GetConsoleMode(handle, &mode) != 0) {
+    // A console shows UTF-16 whatever its code page; redirected output stays UTF-8.
+    std::fflush(stream);
+    const std::u16string wide = Utf8ToUtf16(text);
+    DWORD written = 0;
+    return WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) != 0;
+  }
+  const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+  return std::fflush(stream) == 0 && written;
+}
+
+bool IsTerminal(std::FILE* stream) {
+  DWORD mode = 0;
+  return GetConsoleMode(HandleOf(stream), &mode) != 0;
+}
+
+size_t TerminalColumns() {
+  CONSOLE_SCREEN_BUFFER_INFO info {};
+  if (GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info) == 0) return 80;
+  const int columns = info.srWindow.Right - info.srWindow.Left + 1;
+  return columns > 0 ? static_cast<size_t>(columns) : 80;
+}
+
+void CatchInterruptions(const volatile std::sig_atomic_t* progressShown) {
+  g_progressShown = progressShown;
+  SetConsoleCtrlHandler(Interrupted, TRUE);
+}
+
+void HoldInterruptions() { g_gate.lock(); }
+
+void LetInterruptionsThrough() {
+  g_gate.unlock();
+  while (g_pending) Sleep(10);  // the interruption ends the program
+  g_gate.lock();
+}
+
+void ReleaseInterruptions() { g_gate.unlock(); }
+
+std::string ReadableFileProblem(std::u16string_view path) {
+  const std::wstring name = WidePath(path);
+  const DWORD attributes = GetFileAttributesW(name.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return "not a regular file";
+  const HANDLE file = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return Utf16ToUtf8(SystemMessage(GetLastError()));
+  CloseHandle(file);
+  return {};
+}
+
+bool IsFolder(std::u16string_view path) {
+  const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+int64_t SizeOfFile(std::u16string_view path) {
+  WIN32_FILE_ATTRIBUTE_DATA data {};
+  if (GetFileAttributesExW(WidePath(path).c_str(), GetFileExInfoStandard, &data) == 0) return 0;
+  return (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
