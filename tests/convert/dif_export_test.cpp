@@ -1,10 +1,13 @@
 #include "convert/dif_export.h"
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 
 #include "convert/utf.h"
@@ -246,6 +249,7 @@ TEST(DifExport, TimeConversion) {
   }
 }
 
+#ifndef _WIN32  // "|" in names, file-size limits and permission bits are POSIX; see windows_files_test.cpp
 TEST(DifExport, OutputLandsBesideTheLogUnderItsOwnName) {
   TempDir dir;
   const std::string folder = dir.File("a|b \"c");
@@ -257,6 +261,7 @@ TEST(DifExport, OutputLandsBesideTheLogUnderItsOwnName) {
   EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"a|b \"c"});
 }
 
+#endif
 TEST(DifExport, FileNumbersGrowPast99) {
   const auto names = ExportFileNames(u"/d/x.csv", 99 * 65536 + 1);
   ASSERT_EQ(names.size(), 100u);
@@ -274,6 +279,7 @@ TEST(DifExport, FileNumbersGrowPast99) {
   EXPECT_EQ(Lines(ReadBytes(dir.File("x_10.dif")))[4], "0,65548");
 }
 
+#ifndef _WIN32  // "|" in names, file-size limits and permission bits are POSIX; see windows_files_test.cpp
 TEST(DifExport, AFailedWriteKeepsTheOldFileAndIsReported) {
   TempDir dir;
   const std::string old = "an older export, which must survive\r\n";
@@ -298,6 +304,8 @@ TEST(DifExport, AFailedWriteKeepsTheOldFileAndIsReported) {
   EXPECT_EQ(DataTuples(Lines(ReadBytes(dir.File("f_01.dif")))), 65536u);
 }
 
+#endif
+#ifndef _WIN32  // "|" in names, file-size limits and permission bits are POSIX; see windows_files_test.cpp
 TEST(DifExport, AFolderThatRefusesTheFileStopsTheExport) {
   TempDir dir;
   const std::string folder = dir.File("ro");
@@ -316,4 +324,5 @@ TEST(DifExport, AFolderThatRefusesTheFileStopsTheExport) {
   EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"r.dif"});
 }
 
+#endif
 }  // namespace

@@ -1,9 +1,11 @@
 #include "convert/log_reader.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -146,6 +148,7 @@ TEST(LogReader, LinesCrossTheBuffer) {
   }
 }
 
+#ifndef _WIN32  // FIFOs, flock and address-space limits are POSIX; see windows_files_test.cpp
 TEST(LogReader, FilesThatCannotBeOpenedChangeNothing) {
   TempDir dir;
   const std::string fifo = dir.File("fifo.csv");
@@ -170,6 +173,8 @@ TEST(LogReader, FilesThatCannotBeOpenedChangeNothing) {
   EXPECT_EQ(log.LogRows.size(), 1u);
 }
 
+#endif
+#ifndef _WIN32  // FIFOs, flock and address-space limits are POSIX; see windows_files_test.cpp
 TEST(LogReader, ALogTooLargeForMemoryIsReportedNotAborted) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
@@ -189,4 +194,5 @@ TEST(LogReader, ALogTooLargeForMemoryIsReportedNotAborted) {
   EXPECT_EQ(code, 0);
 }
 
+#endif
 }  // namespace

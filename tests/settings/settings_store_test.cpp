@@ -1,9 +1,11 @@
 #include "settings/settings_store.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -157,6 +159,7 @@ TEST(SettingsFile, NoDataColumnWritesNothing) {
   EXPECT_TRUE(LoadAndSave(std::nullopt, 2).fileExists);
 }
 
+#ifndef _WIN32  // flock, permission bits, links and file-size limits are POSIX; see windows_files_test.cpp
 TEST(SettingsFile, AFileHeldByAnotherCopyIsUsedAndKept) {
   TempDir dir;
   const std::string path = dir.File("quarn2dif.ini");
@@ -182,6 +185,8 @@ TEST(SettingsFile, AFileHeldByAnotherCopyIsUsedAndKept) {
   EXPECT_NE(ReadBytes(path).find("Name = First\r\n"), std::string::npos);
 }
 
+#endif
+#ifndef _WIN32  // flock, permission bits, links and file-size limits are POSIX; see windows_files_test.cpp
 TEST(SettingsFile, ALockedFileIsUsedAndKept) {
   TempDir dir;
   const std::string path = dir.File("quarn2dif.ini");
@@ -198,6 +203,8 @@ TEST(SettingsFile, ALockedFileIsUsedAndKept) {
   EXPECT_EQ(ReadBytes(path), old);
 }
 
+#endif
+#ifndef _WIN32  // flock, permission bits, links and file-size limits are POSIX; see windows_files_test.cpp
 TEST(SettingsFile, AReadOnlyFileIsUsedAndKept) {
   TempDir dir;
   ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
@@ -220,6 +227,8 @@ TEST(SettingsFile, AReadOnlyFileIsUsedAndKept) {
   EXPECT_EQ(ReadBytes(path), old);
 }
 
+#endif
+#ifndef _WIN32  // flock, permission bits, links and file-size limits are POSIX; see windows_files_test.cpp
 TEST(SettingsFile, AFailedSaveKeepsTheOldFile) {
   TempDir dir;
   const std::string path = dir.File("quarn2dif.ini");
@@ -253,6 +262,8 @@ TEST(SettingsFile, AFailedSaveKeepsTheOldFile) {
   EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"quarn2dif.ini"});  // no temporary left
 }
 
+#endif
+#ifndef _WIN32  // flock, permission bits, links and file-size limits are POSIX; see windows_files_test.cpp
 TEST(SettingsFile, SaveKeepsPermissionsAndFollowsALink) {
   TempDir dir;
   const std::string target = dir.File("real.ini");
@@ -273,6 +284,8 @@ TEST(SettingsFile, SaveKeepsPermissionsAndFollowsALink) {
   EXPECT_NE(ReadBytes(target).find("Name = Linked\r\nEnabled = 1"), std::string::npos);
 }
 
+#endif
+#ifndef _WIN32  // flock, permission bits, links and file-size limits are POSIX; see windows_files_test.cpp
 TEST(SettingsFile, AFolderInItsPlaceIsAbsentAndStays) {
   TempDir dir;
   const std::string path = dir.File("quarn2dif.ini");
@@ -287,11 +300,16 @@ TEST(SettingsFile, AFolderInItsPlaceIsAbsentAndStays) {
   EXPECT_TRUE(S_ISDIR(st.st_mode));
 }
 
+#endif
 TEST(SettingsFile, PathBesideTheProgram) {
   EXPECT_EQ(SettingsPath(u"/opt/tools/quarn2dif"), u"/opt/tools/quarn2dif.ini");
   EXPECT_EQ(SettingsPath(u"C:\\Tools\\logconv.exe"), u"C:\\Tools\\logconv.ini");
   const std::u16string self = ProgramPath();
+#ifdef _WIN32
+  EXPECT_EQ(self.substr(self.find_last_of(u"/\\") + 1), u"settings_tests.exe");
+#else
   EXPECT_EQ(self.substr(self.rfind(u'/') + 1), u"settings_tests");
+#endif
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ std::vector<std::string> FolderEntries(const std::string& folder);
 // Free space in the folder's file system, in bytes.
 unsigned long long FreeBytes(const std::string& folder);
 
+#ifndef _WIN32
 // Runs body in a forked child and gives its exit code (body's result), or -1
 // when the child died. Writes done there stay on disk; the parent checks them.
 int RunInChild(const std::function<int()>& body);
@@ -41,3 +42,4 @@ bool DropPrivileges();
 int RunAsUser(const std::function<int()>& body);
 // Lets the calling process map at most `extra` bytes beyond what it has now.
 void LimitMemoryGrowth(unsigned long long extra);
+#endif

@@ -1,0 +1,154 @@
+// The file rules on Windows, where sharing modes and attributes take the
+// place of flock and permission bits. A full disk has no stand-in here:
+// Windows has no per-process file-size limit.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "app/program_state.h"
+#include "convert/log_file.h"
+#include "convert/utf.h"
+#include "settings/channel_settings.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+std::u16string U(const std::string& s) { return Utf8ToUtf16(s); }
+std::wstring W(const std::string& s) {
+  const std::u16string t = U(s);
+  return std::wstring(t.begin(), t.end());
+}
+
+std::string LogBytes(int rows) {
+  std::string bytes = "\"Time\",\"Lambda\"\r\n";
+  for (int r = 0; r < rows; ++r) bytes += "12:00:00.000,0.98\r\n";
+  return bytes + "12:00:01.000,1.0";
+}
+
+ExportResult Convert(const std::string& log) {
+  ProgramState state;
+  ApplyDefaults(state.table);
+  state.LogPath = U(log);
+  if (!ReadLog(state.LogPath, state.log, state.table)) {
+    ExportResult unread;
+    unread.Ok = false;
+    return unread;
+  }
+  return ExportTable(state, {});
+}
+
+ChannelTable StartTable() {
+  ChannelTable table;
+  ApplyDefaults(table);
+  TakeHeaderNames(table, u"\"Time\",\"Lambda\",\"Engine speed\",\"Boost\"", 4);
+  return table;
+}
+
+TEST(WindowsFiles, ALogAnotherProgramHoldsCannotBeOpened) {
+  TempDir dir;
+  WriteBytes(dir.File("held.csv"), LogBytes(2));
+  const HANDLE logger = CreateFileW(W(dir.File("held.csv")).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(logger, INVALID_HANDLE_VALUE);
+  LogData log;
+  ChannelTable table;
+  ApplyDefaults(table);
+  EXPECT_FALSE(ReadLog(U(dir.File("held.csv")), log, table));
+  EXPECT_EQ(LogOpenFailure(U(dir.File("held.csv"))), u"in use by another program");
+  CloseHandle(logger);
+  EXPECT_TRUE(ReadLog(U(dir.File("held.csv")), log, table));
+  EXPECT_EQ(log.LogRows.size(), 2u);
+}
+
+TEST(WindowsFiles, ASecondCopyReadsTheSettingsAndSavesNothing) {
+  TempDir dir;
+  const std::string path = dir.File("quarn2dif.ini");
+  WriteBytes(path, "[Channel1]\r\nName=First\r\n");
+  SettingsStore first;
+  SettingsStore second;
+  ChannelTable a = StartTable();
+  ChannelTable b = StartTable();
+  LoadChannelSettings(first, U(path), a, 4);
+  LoadChannelSettings(second, U(path), b, 4);
+  EXPECT_EQ(first.mode, SettingsMode::ReadWrite);
+  EXPECT_EQ(second.mode, SettingsMode::ReadOnly);
+  EXPECT_EQ(b[1].Name, u"First");
+  b[1].Name = u"Second";
+  SaveChannelSettings(second, b, 4);
+  EXPECT_EQ(ReadBytes(path), "[Channel1]\r\nName=First\r\n");
+  a[1].Name = u"Saved";
+  EXPECT_TRUE(SaveChannelSettings(first, a, 4));
+  EXPECT_NE(ReadBytes(path).find("Name = Saved\r\n"), std::string::npos);
+  EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"quarn2dif.ini"});
+}
+
+TEST(WindowsFiles, ASettingsFileThatAppearedDuringTheRunIsLeftAlone) {
+  TempDir dir;
+  const std::string path = dir.File("quarn2dif.ini");
+  SettingsStore store;
+  ChannelTable table = StartTable();
+  LoadChannelSettings(store, U(path), table, 4);
+  ASSERT_EQ(store.mode, SettingsMode::Absent);
+  WriteBytes(path, "; written by hand meanwhile\r\n");
+  EXPECT_FALSE(SaveChannelSettings(store, table, 4));
+  EXPECT_EQ(ReadBytes(path), "; written by hand meanwhile\r\n");
+}
+
+TEST(WindowsFiles, AReadOnlyExportIsNotReplaced) {
+  TempDir dir;
+  WriteBytes(dir.File("run.csv"), LogBytes(2));
+  WriteBytes(dir.File("run.dif"), "old");
+  ASSERT_NE(SetFileAttributesW(W(dir.File("run.dif")).c_str(), FILE_ATTRIBUTE_READONLY), 0);
+  const ExportResult result = Convert(dir.File("run.csv"));
+  EXPECT_FALSE(result.Ok);
+  EXPECT_FALSE(result.Reason.empty());
+  EXPECT_EQ(ReadBytes(dir.File("run.dif")), "old");
+  SetFileAttributesW(W(dir.File("run.dif")).c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(FolderEntries(dir.path()), (std::vector<std::string>{"run.csv", "run.dif"}));
+  // Writable again, it is replaced.
+  EXPECT_TRUE(Convert(dir.File("run.csv")).Ok);
+  EXPECT_NE(ReadBytes(dir.File("run.dif")), "old");
+}
+
+TEST(WindowsFiles, NeverReplacesTheLogThroughAHardLink) {
+  TempDir dir;
+  WriteBytes(dir.File("out.dif"), LogBytes(3));
+  ASSERT_NE(CreateHardLinkW(W(dir.File("out.csv")).c_str(), W(dir.File("out.dif")).c_str(), nullptr), 0);
+  const ExportResult result = Convert(dir.File("out.csv"));
+  EXPECT_FALSE(result.Ok);
+  EXPECT_EQ(result.Reason, u"the output would replace the log itself");
+  EXPECT_EQ(ReadBytes(dir.File("out.dif")), LogBytes(3));
+}
+
+TEST(WindowsFiles, PathsLongerThanMaxPathWork) {
+  TempDir dir;
+  std::string folder = dir.path();
+  for (int i = 0; i < 6; ++i) {
+    folder += "\\" + std::string(50, static_cast<char>('a' + i));
+    ASSERT_NE(CreateDirectoryW((L"\\\\?\\" + W(folder)).c_str(), nullptr), 0);
+  }
+  ASSERT_GT(folder.size(), static_cast<size_t>(MAX_PATH));
+  const std::wstring log = L"\\\\?\\" + W(folder + "\\long.csv");
+  const HANDLE file = CreateFileW(log.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  const std::string bytes = LogBytes(2);
+  DWORD written = 0;
+  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(file);
+  const ExportResult result = Convert(folder + "\\long.csv");
+  EXPECT_TRUE(result.Ok) << Utf16ToUtf8(result.Reason);
+  EXPECT_NE(GetFileAttributesW((L"\\\\?\\" + W(folder + "\\long.dif")).c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST(WindowsFiles, TemporariesOfEndedRunsAreRemoved) {
+  TempDir dir;
+  WriteBytes(dir.File("run.csv"), LogBytes(1));
+  // No process has this number: its run has ended.
+  WriteBytes(dir.File(".quarn2dif-4000000000-0.tmp"), "left behind");
+  const std::string alive = ".quarn2dif-" + std::to_string(GetCurrentProcessId()) + "-99.tmp";
+  WriteBytes(dir.File(alive), "still being written");
+  ASSERT_TRUE(Convert(dir.File("run.csv")).Ok);
+  EXPECT_EQ(FolderEntries(dir.path()), (std::vector<std::string>{alive, "run.csv", "run.dif"}));
+}
+
+}  // namespace
