@@ -1,6 +1,7 @@
 # make run   builds the two programs and starts the window program
 # make test  builds everything and runs every test
 BUILD ?= build
+WINDOWS_BUILD ?= build-windows
 JOBS ?= $(shell nproc)
 
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
@@ -8,7 +9,7 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 FUZZ_SECONDS ?= 300
 
-.PHONY: all run test sanitize fuzz-build fuzz bench package clean
+.PHONY: all run test windows sanitize fuzz-build fuzz bench package clean
 
 all: test
 
@@ -20,13 +21,24 @@ run:
 	cmake --build $(BUILD) -j $(JOBS) --target quarn2dif quarn2dif-batch
 	./$(BUILD)/quarn2dif
 
-# The whole suite, then a short run of every fuzz target from its seeds.
-test: fuzz-build
+# The whole suite (with the cross-check of the Windows converter), the Windows
+# suite under Wine, then a short run of every fuzz target from its seeds.
+test: fuzz-build windows
 	./scripts/install-deps test
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
+	  -DQUARN2DIF_WINDOWS_BUILD=$(CURDIR)/$(WINDOWS_BUILD)
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(WINDOWS_BUILD) && ctest --output-on-failure
 	cd $(BUILD)-fuzz && ctest --output-on-failure
+
+# quarn2dif-batch.exe and the Windows test programs, with Debian's MinGW-w64
+# cross compiler; the tests run under Wine (WINEPREFIX in the build folder).
+windows:
+	./scripts/install-deps windows
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
 # The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize:
@@ -67,4 +79,4 @@ bench:
 	  ./bench/compare_python.sh $(BUILD) 1000000
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz $(WINDOWS_BUILD)
