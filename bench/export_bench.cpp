@@ -3,18 +3,25 @@
 // reading the log's bytes and writing as many bytes into as many files.
 // Also measured: the export when every output file exists already (each is
 // then made durable before it replaces the old one), and one core only.
+// On Windows (under Wine) each measurement runs in the benchmark's own process.
 //   export_bench [ROWS] [FOLDER]
-#include <fcntl.h>
+#ifdef _WIN32
+#include <windows.h>
+#include <psapi.h>
+#else
 #include <sched.h>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <random>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/channel_table.h"
@@ -43,10 +50,21 @@ struct Setup {
 };
 
 long long FileSize(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(std::filesystem::path(path), ec);
+  return ec ? -1 : static_cast<long long>(size);
 }
 
+#ifdef _WIN32
+Outcome Measure(Outcome (*run)(const Setup&), const Setup& setup) {
+  if (setup.oneCore) SetProcessAffinityMask(GetCurrentProcess(), 1);
+  Outcome o = run(setup);
+  PROCESS_MEMORY_COUNTERS counters {};
+  GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
+  o.peakKiB = static_cast<long>(counters.PeakWorkingSetSize / 1024);
+  return o;
+}
+#else
 // Runs one measurement in a child, so that its peak memory is its own.
 Outcome Measure(Outcome (*run)(const Setup&), const Setup& setup) {
   int pipeFds[2];
@@ -74,13 +92,20 @@ Outcome Measure(Outcome (*run)(const Setup&), const Setup& setup) {
   waitpid(pid, nullptr, 0);
   return o;
 }
+#endif
+
+void Remove(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::remove(std::filesystem::path(path), ec);
+}
 
 void RemoveExport(const std::string& folder) {
-  unlink((folder + "/bench.dif").c_str());
+  Remove(folder + "/bench.dif");
   for (int f = 1; f <= 9999; ++f) {
     char name[64];
     std::snprintf(name, sizeof(name), "/bench_%02d.dif", f);
-    if (unlink((folder + name).c_str()) != 0) break;
+    if (FileSize(folder + name) < 0) break;
+    Remove(folder + name);
   }
 }
 
@@ -114,24 +139,29 @@ int gFloorFiles = 0;
 Outcome Floor(const Setup& setup) {
   const auto start = Clock::now();
   std::vector<char> buffer(1 << 20);
-  const int in = open(setup.log.c_str(), O_RDONLY);
-  while (read(in, buffer.data(), buffer.size()) > 0) {
+  // Unbuffered: each call is one read or write of the system.
+  std::FILE* in = std::fopen(setup.log.c_str(), "rb");
+  if (in == nullptr) std::exit(1);
+  std::setvbuf(in, nullptr, _IONBF, 0);
+  while (std::fread(buffer.data(), 1, buffer.size(), in) > 0) {
   }
-  close(in);
+  std::fclose(in);
   const long long perFile = gFloorBytes / gFloorFiles;
   for (int f = 0; f < gFloorFiles; ++f) {
     const std::string name = setup.folder + "/floor_" + std::to_string(f) + ".bin";
-    const int out = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::FILE* out = std::fopen(name.c_str(), "wb");
+    if (out == nullptr) std::exit(1);
+    std::setvbuf(out, nullptr, _IONBF, 0);
     for (long long left = perFile; left > 0;) {
-      const ssize_t n = write(out, buffer.data(), static_cast<size_t>(std::min<long long>(left, buffer.size())));
-      if (n <= 0) break;
-      left -= n;
+      const size_t n = std::fwrite(buffer.data(), 1, static_cast<size_t>(std::min<long long>(left, buffer.size())), out);
+      if (n == 0) break;
+      left -= static_cast<long long>(n);
     }
-    close(out);
+    std::fclose(out);
   }
   Outcome o;
   o.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  for (int f = 0; f < gFloorFiles; ++f) unlink((setup.folder + "/floor_" + std::to_string(f) + ".bin").c_str());
+  for (int f = 0; f < gFloorFiles; ++f) Remove(setup.folder + "/floor_" + std::to_string(f) + ".bin");
   return o;
 }
 
@@ -151,9 +181,13 @@ int main(int argc, char** argv) {
   const long long rows = argc > 1 ? std::atoll(argv[1]) : 1000000;
   std::string folder = argc > 2 ? argv[2] : "";
   if (folder.empty()) {
-    char pattern[] = "/tmp/quarn2dif-bench-XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return 1;
-    folder = pattern;
+    std::error_code ec;
+    const auto base = std::filesystem::temp_directory_path(ec);
+    for (int attempt = 0; attempt < 100 && folder.empty(); ++attempt) {
+      const auto candidate = base / ("quarn2dif-bench-" + std::to_string(std::random_device{}()));
+      if (std::filesystem::create_directory(candidate, ec)) folder = candidate.string();
+    }
+    if (folder.empty()) return 1;
   }
   Setup setup{folder + "/bench.csv", folder};
   if (!WriteBenchLog(setup.log, rows)) {
@@ -197,9 +231,9 @@ int main(int argc, char** argv) {
   std::printf("peak memory: %.1f MiB = %.2f x the log (bound 2.5 x + 32 MiB = %.1f MiB)\n", peakMiB,
               peakMiB / logMiB, memoryBound);
   if (argc <= 2) {
-    unlink(setup.log.c_str());
+    Remove(setup.log);
     RemoveExport(folder);
-    rmdir(folder.c_str());
+    Remove(folder);
   }
   const bool ok = ratio <= 3 && peakMiB <= memoryBound;
   std::printf("%s\n", ok ? "within targets" : "OUTSIDE TARGETS");
