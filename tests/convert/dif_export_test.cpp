@@ -249,8 +249,10 @@ TEST(DifExport, TimeConversion) {
   }
 }
 
-#ifndef _WIN32  // "|" in names, file-size limits and permission bits are POSIX; see windows_files_test.cpp
 TEST(DifExport, OutputLandsBesideTheLogUnderItsOwnName) {
+#ifdef _WIN32
+  GTEST_SKIP() << "\"|\" in names, file-size limits and permission bits are POSIX; on Windows see WindowsFiles";
+#else
   TempDir dir;
   const std::string folder = dir.File("a|b \"c");
   ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
@@ -259,9 +261,9 @@ TEST(DifExport, OutputLandsBesideTheLogUnderItsOwnName) {
   ASSERT_TRUE(result.Ok);
   EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"\"quoted|name\".dif"});
   EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"a|b \"c"});
+#endif
 }
 
-#endif
 TEST(DifExport, FileNumbersGrowPast99) {
   const auto names = ExportFileNames(u"/d/x.csv", 99 * 65536 + 1);
   ASSERT_EQ(names.size(), 100u);
@@ -279,8 +281,10 @@ TEST(DifExport, FileNumbersGrowPast99) {
   EXPECT_EQ(Lines(ReadBytes(dir.File("x_10.dif")))[4], "0,65548");
 }
 
-#ifndef _WIN32  // "|" in names, file-size limits and permission bits are POSIX; see windows_files_test.cpp
 TEST(DifExport, AFailedWriteKeepsTheOldFileAndIsReported) {
+#ifdef _WIN32
+  GTEST_SKIP() << "\"|\" in names, file-size limits and permission bits are POSIX; on Windows see WindowsFiles";
+#else
   TempDir dir;
   const std::string old = "an older export, which must survive\r\n";
   WriteBytes(dir.File("f_02.dif"), old);
@@ -302,11 +306,13 @@ TEST(DifExport, AFailedWriteKeepsTheOldFileAndIsReported) {
   EXPECT_TRUE(ReadBytes(dir.File("f_02.dif")) == old);
   EXPECT_EQ(FolderEntries(dir.path()), (std::vector<std::string>{"f_01.dif", "f_02.dif"}));
   EXPECT_EQ(DataTuples(Lines(ReadBytes(dir.File("f_01.dif")))), 65536u);
+#endif
 }
 
-#endif
-#ifndef _WIN32  // "|" in names, file-size limits and permission bits are POSIX; see windows_files_test.cpp
 TEST(DifExport, AFolderThatRefusesTheFileStopsTheExport) {
+#ifdef _WIN32
+  GTEST_SKIP() << "\"|\" in names, file-size limits and permission bits are POSIX; on Windows see WindowsFiles";
+#else
   TempDir dir;
   const std::string folder = dir.File("ro");
   ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
@@ -322,7 +328,7 @@ TEST(DifExport, AFolderThatRefusesTheFileStopsTheExport) {
   EXPECT_EQ(code, 0);
   EXPECT_EQ(ReadBytes(folder + "/r.dif"), "kept");
   EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"r.dif"});
+#endif
 }
 
-#endif
 }  // namespace

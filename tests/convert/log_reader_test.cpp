@@ -148,8 +148,10 @@ TEST(LogReader, LinesCrossTheBuffer) {
   }
 }
 
-#ifndef _WIN32  // FIFOs, flock and address-space limits are POSIX; see windows_files_test.cpp
 TEST(LogReader, FilesThatCannotBeOpenedChangeNothing) {
+#ifdef _WIN32
+  GTEST_SKIP() << "FIFOs, flock and address-space limits are POSIX; on Windows see WindowsFiles";
+#else
   TempDir dir;
   const std::string fifo = dir.File("fifo.csv");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
@@ -171,11 +173,13 @@ TEST(LogReader, FilesThatCannotBeOpenedChangeNothing) {
   ChannelTable table;
   EXPECT_TRUE(ReadLog(Path(locked), log, table));
   EXPECT_EQ(log.LogRows.size(), 1u);
+#endif
 }
 
-#endif
-#ifndef _WIN32  // FIFOs, flock and address-space limits are POSIX; see windows_files_test.cpp
 TEST(LogReader, ALogTooLargeForMemoryIsReportedNotAborted) {
+#ifdef _WIN32
+  GTEST_SKIP() << "FIFOs, flock and address-space limits are POSIX; on Windows see WindowsFiles";
+#else
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
 #endif
@@ -192,7 +196,7 @@ TEST(LogReader, ALogTooLargeForMemoryIsReportedNotAborted) {
     return log.OutOfMemory && log.LogRows.empty() ? 0 : 2;
   });
   EXPECT_EQ(code, 0);
+#endif
 }
 
-#endif
 }  // namespace

@@ -159,8 +159,10 @@ TEST(SettingsFile, NoDataColumnWritesNothing) {
   EXPECT_TRUE(LoadAndSave(std::nullopt, 2).fileExists);
 }
 
-#ifndef _WIN32  // flock, permission bits, links and file-size limits are POSIX; see windows_files_test.cpp
 TEST(SettingsFile, AFileHeldByAnotherCopyIsUsedAndKept) {
+#ifdef _WIN32
+  GTEST_SKIP() << "flock, permission bits, links and file-size limits are POSIX; on Windows see WindowsFiles";
+#else
   TempDir dir;
   const std::string path = dir.File("quarn2dif.ini");
   const std::string old = "[Channel1]\nName=Held\n";
@@ -183,11 +185,13 @@ TEST(SettingsFile, AFileHeldByAnotherCopyIsUsedAndKept) {
   firstTable[1].Name = u"First";
   EXPECT_TRUE(SaveChannelSettings(first, firstTable, 4));
   EXPECT_NE(ReadBytes(path).find("Name = First\r\n"), std::string::npos);
+#endif
 }
 
-#endif
-#ifndef _WIN32  // flock, permission bits, links and file-size limits are POSIX; see windows_files_test.cpp
 TEST(SettingsFile, ALockedFileIsUsedAndKept) {
+#ifdef _WIN32
+  GTEST_SKIP() << "flock, permission bits, links and file-size limits are POSIX; on Windows see WindowsFiles";
+#else
   TempDir dir;
   const std::string path = dir.File("quarn2dif.ini");
   const std::string old = "[Channel1]\nName=Locked\n";
@@ -201,11 +205,13 @@ TEST(SettingsFile, ALockedFileIsUsedAndKept) {
   SaveChannelSettings(store, table, 4);
   close(holder);
   EXPECT_EQ(ReadBytes(path), old);
+#endif
 }
 
-#endif
-#ifndef _WIN32  // flock, permission bits, links and file-size limits are POSIX; see windows_files_test.cpp
 TEST(SettingsFile, AReadOnlyFileIsUsedAndKept) {
+#ifdef _WIN32
+  GTEST_SKIP() << "flock, permission bits, links and file-size limits are POSIX; on Windows see WindowsFiles";
+#else
   TempDir dir;
   ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
   const std::string path = dir.File("quarn2dif.ini");
@@ -225,11 +231,13 @@ TEST(SettingsFile, AReadOnlyFileIsUsedAndKept) {
   });
   EXPECT_EQ(code, 0);
   EXPECT_EQ(ReadBytes(path), old);
+#endif
 }
 
-#endif
-#ifndef _WIN32  // flock, permission bits, links and file-size limits are POSIX; see windows_files_test.cpp
 TEST(SettingsFile, AFailedSaveKeepsTheOldFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "flock, permission bits, links and file-size limits are POSIX; on Windows see WindowsFiles";
+#else
   TempDir dir;
   const std::string path = dir.File("quarn2dif.ini");
   const std::string old = "; the user's own settings\n[Channel1]\nName=Mine\n";
@@ -260,11 +268,13 @@ TEST(SettingsFile, AFailedSaveKeepsTheOldFile) {
   EXPECT_EQ(ReadBytes(path), old);
   ASSERT_EQ(chmod(dir.path().c_str(), 0700), 0);
   EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"quarn2dif.ini"});  // no temporary left
+#endif
 }
 
-#endif
-#ifndef _WIN32  // flock, permission bits, links and file-size limits are POSIX; see windows_files_test.cpp
 TEST(SettingsFile, SaveKeepsPermissionsAndFollowsALink) {
+#ifdef _WIN32
+  GTEST_SKIP() << "flock, permission bits, links and file-size limits are POSIX; on Windows see WindowsFiles";
+#else
   TempDir dir;
   const std::string target = dir.File("real.ini");
   const std::string link = dir.File("quarn2dif.ini");
@@ -282,11 +292,13 @@ TEST(SettingsFile, SaveKeepsPermissionsAndFollowsALink) {
   ASSERT_EQ(stat(target.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_NE(ReadBytes(target).find("Name = Linked\r\nEnabled = 1"), std::string::npos);
+#endif
 }
 
-#endif
-#ifndef _WIN32  // flock, permission bits, links and file-size limits are POSIX; see windows_files_test.cpp
 TEST(SettingsFile, AFolderInItsPlaceIsAbsentAndStays) {
+#ifdef _WIN32
+  GTEST_SKIP() << "flock, permission bits, links and file-size limits are POSIX; on Windows see WindowsFiles";
+#else
   TempDir dir;
   const std::string path = dir.File("quarn2dif.ini");
   ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
@@ -298,9 +310,9 @@ TEST(SettingsFile, AFolderInItsPlaceIsAbsentAndStays) {
   struct stat st {};
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
+#endif
 }
 
-#endif
 TEST(SettingsFile, PathBesideTheProgram) {
   EXPECT_EQ(SettingsPath(u"/opt/tools/quarn2dif"), u"/opt/tools/quarn2dif.ini");
   EXPECT_EQ(SettingsPath(u"C:\\Tools\\logconv.exe"), u"C:\\Tools\\logconv.ini");

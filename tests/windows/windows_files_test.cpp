@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cwchar>
+
 #include "app/program_state.h"
 #include "convert/log_file.h"
 #include "convert/utf.h"
 #include "settings/channel_settings.h"
+#include "settings/settings_location.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -149,6 +152,18 @@ TEST(WindowsFiles, TemporariesOfEndedRunsAreRemoved) {
   WriteBytes(dir.File(alive), "still being written");
   ASSERT_TRUE(Convert(dir.File("run.csv")).Ok);
   EXPECT_EQ(FolderEntries(dir.path()), (std::vector<std::string>{alive, "run.csv", "run.dif"}));
+}
+
+TEST(WindowsFiles, AnInstalledCopyKeepsItsSettingsInAppDataAPortableOneBesideItself) {
+  const wchar_t* appData = _wgetenv(L"APPDATA");
+  ASSERT_NE(appData, nullptr);
+  wchar_t programFiles[MAX_PATH];
+  ASSERT_NE(ExpandEnvironmentStringsW(L"%ProgramFiles%", programFiles, MAX_PATH), 0u);
+  const std::wstring installed = std::wstring(programFiles) + L"\\quarn2dif\\quarn2dif.exe";
+  EXPECT_EQ(ChooseSettingsPath(std::u16string(installed.begin(), installed.end())),
+            U(Utf16ToUtf8(std::u16string(appData, appData + wcslen(appData)))) + u"\\quarn2dif\\quarn2dif.ini");
+  TempDir portable;
+  EXPECT_EQ(ChooseSettingsPath(U(portable.File("quarn2dif.exe"))), U(portable.File("quarn2dif.ini")));
 }
 
 }  // namespace
