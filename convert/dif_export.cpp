@@ -174,7 +174,7 @@ char* PutMilliseconds(char* p, int64_t ms) {
   uint64_t magnitude = ms < 0 ? 0 - static_cast<uint64_t>(ms) : static_cast<uint64_t>(ms);
   char digits[32];
   size_t pos = sizeof(digits);
-  const auto thousandths = static_cast<unsigned>(magnitude % 1000);
+  const auto thousandths = static_cast<size_t>(magnitude % 1000);
   magnitude /= 1000;
   digits[--pos] = static_cast<char>('0' + thousandths % 10);
   pos -= 2;
