@@ -389,9 +389,9 @@ class ChunkFormatter {
       : rows_(rows), layout_(layout),
         chunks_(static_cast<size_t>((static_cast<int64_t>(rows.size()) + kChunkRows - 1) / kChunkRows)) {
     const unsigned cores = std::thread::hardware_concurrency();
-    // A helper per core; the calling thread writes, and formats a chunk itself
-    // when no helper has taken it yet.
-    const size_t workers = cores < 2 || chunks_.size() < 2 ? 0 : std::min<size_t>({cores, 8, chunks_.size()});
+    // A helper for every core but one: the calling thread writes, and formats
+    // chunks itself while the one it must write next is not ready.
+    const size_t workers = cores < 2 || chunks_.size() < 2 ? 0 : std::min<size_t>({cores - 1, 7, chunks_.size()});
     lead_ = 2 * workers + 2;
     for (size_t w = 0; w < workers; ++w) {
       try {
@@ -415,13 +415,18 @@ class ChunkFormatter {
   // Chunk i, formatted; it stays valid until Done(i).
   Chunk& Take(size_t i) {
     std::unique_lock<std::mutex> lock(mutex_);
-    if (i >= next_) {  // no helper has it: this thread formats it
-      next_ = i + 1;
-      lock.unlock();
-      Format(i);
-      lock.lock();
+    // While chunk i is not ready, this thread formats the next chunk no
+    // helper has taken yet, rather than wait.
+    while (!chunks_[i].ready) {
+      if (next_ < chunks_.size() && (next_ == i || next_ < written_ + lead_)) {
+        const size_t j = next_++;
+        lock.unlock();
+        Format(j);
+        lock.lock();
+      } else {
+        changed_.wait(lock);
+      }
     }
-    changed_.wait(lock, [&] { return chunks_[i].ready; });
     return chunks_[i];
   }
   // Chunk i is written: its memory serves a later chunk, and the helpers may
