@@ -548,28 +548,36 @@ ExportResult DifExport(std::u16string_view logPath, const RowList& logRows, int3
                        const ChannelTable& table, int32_t tupleWidth,
                        const ProgressCallback& setProgress, const ExportOptions& options) {
   ExportResult result;
-  const Layout layout = LayoutOf(table, columnCount);
-  const std::string descriptors = DescriptorBlock(table, layout, tupleWidth);
-  const std::vector<std::u16string> names = ExportFileNames(logPath, logRows.size(), options.outputFolder);
-  TidyOutputFolder(names.front());
-  ChunkFormatter formatter(logRows, layout);
+  std::vector<std::u16string> names;
+  try {
+    const Layout layout = LayoutOf(table, columnCount);
+    const std::string descriptors = DescriptorBlock(table, layout, tupleWidth);
+    names = ExportFileNames(logPath, logRows.size(), options.outputFolder);
+    TidyOutputFolder(names.front());
+    ChunkFormatter formatter(logRows, layout);
 
-  int64_t rowsWritten = 0;
-  for (size_t fileIndex = 0; fileIndex < names.size(); ++fileIndex) {
-    const std::u16string& name = names[fileIndex];
-    std::u16string reason = ForbiddenTarget(name, options);
-    if (reason.empty() && WriteFile(name, descriptors, logRows, formatter, static_cast<int64_t>(fileIndex) + 1,
-                                    rowsWritten, setProgress, reason)) {
-      FileId id;
-      if (FileIdOf(name, id)) result.WrittenIds.push_back(id);
-      result.Written.push_back(name);
-      if (options.fileWritten) options.fileWritten(name);
-      continue;
+    int64_t rowsWritten = 0;
+    for (size_t fileIndex = 0; fileIndex < names.size(); ++fileIndex) {
+      const std::u16string& name = names[fileIndex];
+      std::u16string reason = ForbiddenTarget(name, options);
+      if (reason.empty() && WriteFile(name, descriptors, logRows, formatter, static_cast<int64_t>(fileIndex) + 1,
+                                      rowsWritten, setProgress, reason)) {
+        FileId id;
+        if (FileIdOf(name, id)) result.WrittenIds.push_back(id);
+        result.Written.push_back(name);
+        if (options.fileWritten) options.fileWritten(name);
+        continue;
+      }
+      result.Ok = false;
+      result.FailedFile = name;
+      result.Reason = reason;
+      return result;
     }
+  } catch (const std::bad_alloc&) {
+    // Whatever was being written is gone with its temporary; the files before it stay.
     result.Ok = false;
-    result.FailedFile = name;
-    result.Reason = reason;
-    return result;
+    result.FailedFile = result.Written.size() < names.size() ? names[result.Written.size()] : std::u16string(logPath);
+    result.Reason = u"not enough memory";
   }
   return result;
 }
