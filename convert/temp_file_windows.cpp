@@ -29,8 +29,9 @@ bool ProcessGone(unsigned long pid) {
 NativeHandle CreateTemporary(const NativeName& folder, unsigned, NativeName& name) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     name = folder + TemporaryName<wchar_t>(GetCurrentProcessId(), g_counter.fetch_add(1));
+    // Not hidden: a new file keeps its temporary's attributes when it takes its name.
     const HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_HIDDEN, nullptr);
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       const std::lock_guard<std::mutex> lock(g_mutex);
       for (std::wstring& slot : g_names) {

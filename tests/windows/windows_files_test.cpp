@@ -166,4 +166,19 @@ TEST(WindowsFiles, AnInstalledCopyKeepsItsSettingsInAppDataAPortableOneBesideIts
   EXPECT_EQ(ChooseSettingsPath(U(portable.File("quarn2dif.exe"))), U(portable.File("quarn2dif.ini")));
 }
 
+TEST(WindowsFiles, NewFilesAreOrdinaryFiles) {
+  TempDir dir;
+  WriteBytes(dir.File("run.csv"), LogBytes(2));
+  ASSERT_TRUE(Convert(dir.File("run.csv")).Ok);
+  SettingsStore store;
+  ChannelTable table = StartTable();
+  LoadChannelSettings(store, U(dir.File("quarn2dif.ini")), table, 4);
+  ASSERT_TRUE(SaveChannelSettings(store, table, 4));
+  for (const char* name : {"run.dif", "quarn2dif.ini"}) {
+    const DWORD attributes = GetFileAttributesW(W(dir.File(name)).c_str());
+    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES) << name;
+    EXPECT_EQ(attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY), 0u) << name;
+  }
+}
+
 }  // namespace
