@@ -22,9 +22,8 @@
 
 namespace {
 
-constexpr int kWidth = 480;
-constexpr int kHeight = 370;
-constexpr int kStatusBarHeight = 20;
+constexpr int kWidth = kWindowWidth;
+constexpr int kHeight = kWindowHeight;
 
 template <typename Widget>
 Widget* Place(Widget* widget, int controlId, int x, int y, int width, int height) {
@@ -72,44 +71,49 @@ SettingsWindow::SettingsWindow(ProgramState& state) : QWidget(nullptr), state_(s
   compact.setPixelSize(10);
   setFont(compact);
 
-  struct Heading {
-    int id;
-    const char* text;
-    int x;
-    int width;
-  };
-  constexpr Heading kHeadings[] = {{3, "In use", 10, 50}, {1, "Fieldname", 70, 150},
-                                   {2, "Unit", 230, 50},  {4, "Color", 290, 50},
-                                   {5, "Min", 350, 50},   {6, "Max", 410, 50}};
-  for (const Heading& h : kHeadings) {
-    auto* label = Place(new QLabel(QString::fromLatin1(h.text), this), h.id, h.x, 10, h.width, 20);
-    label->setAlignment(Qt::AlignCenter);
+  rows_.resize(static_cast<size_t>(std::max(UsedSlots(state_.log.ColumnCount) - 1, 0)));
+  for (const ControlSpec& c : WindowControls(state_.log.ColumnCount)) {
+    Row* row = c.channel > 0 ? &rows_[static_cast<size_t>(c.channel - 1)] : nullptr;
+    const int k = c.channel;
+    switch (c.kind) {
+      case ControlKind::Heading: {
+        auto* label = Place(new QLabel(ToQString(c.text), this), c.id, c.x, c.y, c.width, c.height);
+        label->setAlignment(Qt::AlignCenter);
+        break;
+      }
+      case ControlKind::CheckBox:
+        row->enabled = Place(new RowCheckBox(this), c.id, c.x, c.y, c.width, c.height);
+        connect(row->enabled, &QCheckBox::toggled, this, [this, k](bool checked) {
+          if (!closed_) ToggleChannel(state_, k, checked);
+        });
+        break;
+      case ControlKind::TextField: {
+        QLineEdit* field = TextField(this, c.id, c.x, c.y, c.width);
+        QLineEdit** slot = c.id - k == kNameFieldBase ? &row->name
+                           : c.id - k == kUnitFieldBase ? &row->unit
+                           : c.id - k == kMinFieldBase  ? &row->min
+                                                        : &row->max;
+        *slot = field;
+        break;
+      }
+      case ControlKind::Swatch:
+        row->swatch = Place(new ColorSwatch(this), c.id, c.x, c.y, c.width, c.height);
+        row->swatch->onClick = [this, k] { PickColor(k); };
+        break;
+      case ControlKind::Button: {
+        auto* button = Place(new QPushButton(ToQString(c.text), this), c.id, c.x, c.y, c.width, c.height);
+        if (c.id == kConvertButtonId) {
+          convert_ = button;
+          connect(button, &QPushButton::clicked, this, [this] { Convert(); });
+        } else {
+          reset_ = button;
+          connect(button, &QPushButton::clicked, this, [this] { Reset(); });
+        }
+        break;
+      }
+    }
   }
-
-  const int rowCount = std::max(UsedSlots(state_.log.ColumnCount) - 1, 0);
-  for (int k = 1; k <= rowCount; ++k) {
-    const int y = 30 * k + 10;
-    Row row{};
-    row.enabled = Place(new RowCheckBox(this), kEnabledBoxBase + k, 25, y, 20, 20);
-    row.name = TextField(this, kNameFieldBase + k, 70, y, 150);
-    row.unit = TextField(this, kUnitFieldBase + k, 230, y, 50);
-    row.swatch = Place(new ColorSwatch(this), kColorSwatchBase + k, 305, y, 20, 20);
-    row.min = TextField(this, kMinFieldBase + k, 350, y, 50);
-    row.max = TextField(this, kMaxFieldBase + k, 410, y, 50);
-    // A click changes the table at once; typed texts wait for "Convert".
-    connect(row.enabled, &QCheckBox::toggled, this, [this, k](bool checked) {
-      if (!closed_) state_.table[k].Enabled = checked ? 1 : 0;
-    });
-    row.swatch->onClick = [this, k] { PickColor(k); };
-    rows_.push_back(row);
-    FillRow(k);
-  }
-
-  const int buttonsY = 30 * rowCount + 50;
-  convert_ = Place(new QPushButton(QStringLiteral("Convert"), this), kConvertButtonId, 70, buttonsY, 150, 30);
-  reset_ = Place(new QPushButton(QStringLiteral("Reset"), this), kResetButtonId, 230, buttonsY, 50, 30);
-  connect(convert_, &QPushButton::clicked, this, [this] { Convert(); });
-  connect(reset_, &QPushButton::clicked, this, [this] { Reset(); });
+  for (int k = 1; k <= static_cast<int>(rows_.size()); ++k) FillRow(k);
 
   status_ = new StatusBar(this, state_.LogPath, static_cast<int>(state_.log.LogRows.size()));
   status_->setGeometry(0, kHeight - kStatusBarHeight, kWidth, kStatusBarHeight);
@@ -158,13 +162,11 @@ void SettingsWindow::FillRow(int k) {
   }
   row.swatch->ShowColor(c.Color);
   // A screen reader names each control by its heading and the row's channel.
-  const QString channel = ToQString(c.Name);
-  row.enabled->setAccessibleName(QStringLiteral("In use: ") + channel);
-  row.name->setAccessibleName(QStringLiteral("Fieldname: ") + channel);
-  row.unit->setAccessibleName(QStringLiteral("Unit: ") + channel);
-  row.swatch->setAccessibleName(QStringLiteral("Color: ") + channel);
-  row.min->setAccessibleName(QStringLiteral("Min: ") + channel);
-  row.max->setAccessibleName(QStringLiteral("Max: ") + channel);
+  for (QWidget* control : {static_cast<QWidget*>(row.enabled), static_cast<QWidget*>(row.name),
+                           static_cast<QWidget*>(row.unit), static_cast<QWidget*>(row.swatch),
+                           static_cast<QWidget*>(row.min), static_cast<QWidget*>(row.max)}) {
+    control->setAccessibleName(ToQString(AccessibleName(control->property("ControlId").toInt(), c.Name)));
+  }
   for (const auto& [field, text] : {std::pair{row.name, &c.Name}, std::pair{row.unit, &c.Unit},
                                     std::pair{row.min, &c.Min}, std::pair{row.max, &c.Max}}) {
     field->setText(ToQString(*text));
@@ -175,24 +177,19 @@ void SettingsWindow::FillRow(int k) {
 void SettingsWindow::PickColor(int k) {
   if (closed_) return;
   const int32_t chosen = ActiveDialogs().pickColor(this, state_.table[k].Color);
-  if (chosen < 0) return;
-  state_.table[k].Color = chosen;
-  rows_[k - 1].swatch->ShowColor(chosen);
+  if (ChooseColour(state_, k, chosen)) rows_[k - 1].swatch->ShowColor(chosen);
 }
 
 void SettingsWindow::Convert() {
   // Clicks that queued up during the export come after its close event.
   if (closed_ || converted_) return;
   converted_ = true;
-  for (int k = 1; k <= static_cast<int>(rows_.size()); ++k) {
-    const Row& row = rows_[k - 1];
-    Channel& c = state_.table[k];
-    c.Name = ToText(row.name->text());
-    c.Unit = ToText(row.unit->text());
-    c.Min = ToText(row.min->text());
-    c.Max = ToText(row.max->text());
+  std::vector<RowTexts> typed;
+  for (const Row& row : rows_) {
+    typed.push_back({ToText(row.name->text()), ToText(row.unit->text()), ToText(row.min->text()),
+                     ToText(row.max->text())});
   }
-  const ExportResult result = ExportTable(state_, [this](int32_t n) { SetProgress(n); });
+  const ExportResult result = ConvertRows(state_, typed, [this](int32_t n) { SetProgress(n); });
   status_->ShowProgress();
   if (!result.Ok) ActiveDialogs().reportExportFailure(this, result.FailedFile, result.Reason);
   QCoreApplication::postEvent(this, new QCloseEvent);
@@ -200,8 +197,7 @@ void SettingsWindow::Convert() {
 
 void SettingsWindow::Reset() {
   if (closed_) return;
-  ApplyDefaults(state_.table);
-  TakeHeaderNames(state_.table, state_.log.LogHeader, state_.log.ColumnCount);
+  ResetChannels(state_);
   for (int k = 1; k <= static_cast<int>(rows_.size()); ++k) FillRow(k);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/program_state.h"
+#include "app/window_layout.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -14,16 +15,8 @@ class QPushButton;
 class ColorSwatch;
 class StatusBar;
 
-// Every control carries its number as the property "ControlId": a row base
-// plus the channel index, 140 and 150 for the buttons, 1 to 6 for headings.
-inline constexpr int kEnabledBoxBase = 100;
-inline constexpr int kNameFieldBase = 110;
-inline constexpr int kUnitFieldBase = 120;
-inline constexpr int kColorSwatchBase = 130;
-inline constexpr int kMinFieldBase = 140;
-inline constexpr int kMaxFieldBase = 150;
-inline constexpr int kConvertButtonId = 140;
-inline constexpr int kResetButtonId = 150;
+// Draws the window that WindowControls describes; every control carries its
+// number as the property "ControlId".
 
 class SettingsWindow : public QWidget {
  public:

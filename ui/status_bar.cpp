@@ -5,14 +5,13 @@
 
 #include <algorithm>
 
+#include "app/window_layout.h"
 #include "convert/path_text.h"
 #include "ui/qt_text.h"
 
 namespace {
 
-constexpr int kNameFieldWidth = 200;
-constexpr int kProgressFieldWidth = 275;
-constexpr int kFieldHeight = 20;
+constexpr int kFieldHeight = kStatusBarHeight;
 
 }  // namespace
 

@@ -1,0 +1,74 @@
+#include "app/window_layout.h"
+
+#include <algorithm>
+
+namespace {
+
+struct Heading {
+  int id;
+  const char16_t* text;
+  int x;
+  int width;
+};
+constexpr Heading kHeadings[] = {{3, u"In use", 10, 50}, {1, u"Fieldname", 70, 150}, {2, u"Unit", 230, 50},
+                                 {4, u"Color", 290, 50}, {5, u"Min", 350, 50},        {6, u"Max", 410, 50}};
+
+const char16_t* HeadingOfRowBase(int base) {
+  switch (base) {
+    case kEnabledBoxBase: return u"In use";
+    case kNameFieldBase: return u"Fieldname";
+    case kUnitFieldBase: return u"Unit";
+    case kColorSwatchBase: return u"Color";
+    case kMinFieldBase: return u"Min";
+    default: return u"Max";
+  }
+}
+
+}  // namespace
+
+std::vector<ControlSpec> WindowControls(int32_t columnCount) {
+  std::vector<ControlSpec> controls;
+  for (const Heading& h : kHeadings) controls.push_back({ControlKind::Heading, h.id, h.x, 10, h.width, 20, h.text, 0});
+  const int rows = std::max(UsedSlots(columnCount) - 1, 0);
+  for (int k = 1; k <= rows; ++k) {
+    const int y = 30 * k + 10;
+    controls.push_back({ControlKind::CheckBox, kEnabledBoxBase + k, 25, y, 20, 20, {}, k});
+    controls.push_back({ControlKind::TextField, kNameFieldBase + k, 70, y, 150, 20, {}, k});
+    controls.push_back({ControlKind::TextField, kUnitFieldBase + k, 230, y, 50, 20, {}, k});
+    controls.push_back({ControlKind::Swatch, kColorSwatchBase + k, 305, y, 20, 20, {}, k});
+    controls.push_back({ControlKind::TextField, kMinFieldBase + k, 350, y, 50, 20, {}, k});
+    controls.push_back({ControlKind::TextField, kMaxFieldBase + k, 410, y, 50, 20, {}, k});
+  }
+  const int buttonsY = 30 * rows + 50;
+  controls.push_back({ControlKind::Button, kConvertButtonId, 70, buttonsY, 150, 30, u"Convert", 0});
+  controls.push_back({ControlKind::Button, kResetButtonId, 230, buttonsY, 50, 30, u"Reset", 0});
+  return controls;
+}
+
+std::u16string AccessibleName(int id, const std::u16string& channelName) {
+  return std::u16string(HeadingOfRowBase(id / 10 * 10)) + u": " + channelName;
+}
+
+void ToggleChannel(ProgramState& state, int channel, bool checked) { state.table[channel].Enabled = checked ? 1 : 0; }
+
+bool ChooseColour(ProgramState& state, int channel, int32_t chosen) {
+  if (chosen < 0) return false;
+  state.table[channel].Color = chosen;
+  return true;
+}
+
+ExportResult ConvertRows(ProgramState& state, const std::vector<RowTexts>& rows, const ProgressCallback& setProgress) {
+  for (size_t i = 0; i < rows.size(); ++i) {
+    Channel& c = state.table[i + 1];
+    c.Name = rows[i].name;
+    c.Unit = rows[i].unit;
+    c.Min = rows[i].min;
+    c.Max = rows[i].max;
+  }
+  return ExportTable(state, setProgress);
+}
+
+void ResetChannels(ProgramState& state) {
+  ApplyDefaults(state.table);
+  TakeHeaderNames(state.table, state.log.LogHeader, state.log.ColumnCount);
+}

@@ -1,0 +1,65 @@
+// The settings window as any toolkit draws it: its controls in creation
+// order, with their numbers, places and texts, and what each event does to
+// the program's values. The Qt window renders this; so will a Win32 one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/program_state.h"
+
+inline constexpr int kWindowWidth = 480;
+inline constexpr int kWindowHeight = 370;
+inline constexpr int kStatusBarHeight = 20;
+inline constexpr int kNameFieldWidth = 200;      // status bar field 0: the log's name
+inline constexpr int kProgressFieldWidth = 275;  // status bar field 1: the progress bar
+
+// A control's number: a row base plus the channel index, 140 and 150 for the
+// buttons, 1 to 6 for the headings.
+inline constexpr int kEnabledBoxBase = 100;
+inline constexpr int kNameFieldBase = 110;
+inline constexpr int kUnitFieldBase = 120;
+inline constexpr int kColorSwatchBase = 130;
+inline constexpr int kMinFieldBase = 140;
+inline constexpr int kMaxFieldBase = 150;
+inline constexpr int kConvertButtonId = 140;
+inline constexpr int kResetButtonId = 150;
+
+enum class ControlKind { Heading, CheckBox, TextField, Swatch, Button };
+
+struct ControlSpec {
+  ControlKind kind;
+  int id;
+  int x;
+  int y;
+  int width;
+  int height;
+  std::u16string text;  // a heading's or a button's caption
+  int channel;          // the table slot a row's control shows; 0 for the others
+  bool operator==(const ControlSpec&) const = default;
+};
+
+// Headings, then each data channel's row (box, name, unit, swatch, min, max),
+// then "Convert" and "Reset": the order of creation and of Tab.
+std::vector<ControlSpec> WindowControls(int32_t columnCount);
+
+// What a screen reader says for a row's control: its heading and the channel.
+std::u16string AccessibleName(int id, const std::u16string& channelName);
+
+// The texts typed into a row, as "Convert" copies them.
+struct RowTexts {
+  std::u16string name;
+  std::u16string unit;
+  std::u16string min;
+  std::u16string max;
+};
+
+// The events. A click changes the table at once; typed texts wait for "Convert".
+void ToggleChannel(ProgramState& state, int channel, bool checked);
+// chosen is 0x00BBGGRR, or -1 for a cancelled picker; false when nothing changed.
+bool ChooseColour(ProgramState& state, int channel, int32_t chosen);
+// Copies the rows into the table (rows[k - 1] for channel k) and exports.
+ExportResult ConvertRows(ProgramState& state, const std::vector<RowTexts>& rows, const ProgressCallback& setProgress);
+// The defaults again, with the header's names.
+void ResetChannels(ProgramState& state);

@@ -1,0 +1,105 @@
+#include "app/window_layout.h"
+
+#include <gtest/gtest.h>
+
+#include "convert/utf.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+struct LayoutCase {
+  int32_t columnCount;
+  int rows;
+  int buttonsY;
+};
+
+TEST(WindowLayout, ControlsInCreationOrderForAnyNumberOfColumns) {
+  const LayoutCase cases[] = {{0, 0, 50}, {1, 0, 50}, {2, 1, 80}, {4, 3, 140}, {10, 9, 320}, {12, 9, 320}};
+  for (const LayoutCase& c : cases) {
+    const std::vector<ControlSpec> controls = WindowControls(c.columnCount);
+    ASSERT_EQ(controls.size(), static_cast<size_t>(6 + 6 * c.rows + 2)) << c.columnCount;
+    const ControlSpec headings[] = {{ControlKind::Heading, 3, 10, 10, 50, 20, u"In use", 0},
+                                    {ControlKind::Heading, 1, 70, 10, 150, 20, u"Fieldname", 0},
+                                    {ControlKind::Heading, 2, 230, 10, 50, 20, u"Unit", 0},
+                                    {ControlKind::Heading, 4, 290, 10, 50, 20, u"Color", 0},
+                                    {ControlKind::Heading, 5, 350, 10, 50, 20, u"Min", 0},
+                                    {ControlKind::Heading, 6, 410, 10, 50, 20, u"Max", 0}};
+    for (size_t i = 0; i < 6; ++i) EXPECT_EQ(controls[i], headings[i]) << c.columnCount;
+    for (int k = 1; k <= c.rows; ++k) {
+      const int y = 30 * k + 10;
+      const ControlSpec row[] = {{ControlKind::CheckBox, 100 + k, 25, y, 20, 20, {}, k},
+                                 {ControlKind::TextField, 110 + k, 70, y, 150, 20, {}, k},
+                                 {ControlKind::TextField, 120 + k, 230, y, 50, 20, {}, k},
+                                 {ControlKind::Swatch, 130 + k, 305, y, 20, 20, {}, k},
+                                 {ControlKind::TextField, 140 + k, 350, y, 50, 20, {}, k},
+                                 {ControlKind::TextField, 150 + k, 410, y, 50, 20, {}, k}};
+      for (size_t i = 0; i < 6; ++i) EXPECT_EQ(controls[6 + 6 * (k - 1) + i], row[i]) << c.columnCount << " row " << k;
+    }
+    EXPECT_EQ(controls[controls.size() - 2],
+              (ControlSpec{ControlKind::Button, 140, 70, c.buttonsY, 150, 30, u"Convert", 0}));
+    EXPECT_EQ(controls.back(), (ControlSpec{ControlKind::Button, 150, 230, c.buttonsY, 50, 30, u"Reset", 0}));
+    // Everything fits above the status bar.
+    EXPECT_LE(c.buttonsY + 30, kWindowHeight - kStatusBarHeight);
+  }
+}
+
+TEST(WindowLayout, EveryRowControlIsNamedByItsHeadingAndChannel) {
+  const std::pair<int, std::u16string> cases[] = {{101, u"In use: Lambda"}, {112, u"Fieldname: Lambda"},
+                                                  {123, u"Unit: Lambda"},   {134, u"Color: Lambda"},
+                                                  {145, u"Min: Lambda"},    {159, u"Max: Lambda"}};
+  for (const auto& [id, name] : cases) EXPECT_EQ(AccessibleName(id, u"Lambda"), name) << id;
+}
+
+ProgramState ThreeChannels() {
+  ProgramState state;
+  ApplyDefaults(state.table);
+  state.log.LogHeader = u"\"Time\",\"Lambda\",\"Engine speed\",\"Boost\"";
+  state.log.ColumnCount = 4;
+  TakeHeaderNames(state.table, state.log.LogHeader, 4);
+  return state;
+}
+
+TEST(WindowLayout, EventsChangeTheTableAsTheirTableSays) {
+  ProgramState state = ThreeChannels();
+  ToggleChannel(state, 2, false);
+  EXPECT_EQ(state.table[2].Enabled, 0);
+  ToggleChannel(state, 2, true);
+  EXPECT_EQ(state.table[2].Enabled, 1);
+
+  EXPECT_FALSE(ChooseColour(state, 1, -1));  // cancelled: nothing changes
+  EXPECT_EQ(state.table[1].Color, 0xDC00DB);
+  EXPECT_TRUE(ChooseColour(state, 1, 0));  // black is stored as 0
+  EXPECT_EQ(state.table[1].Color, 0);
+  EXPECT_TRUE(ChooseColour(state, 3, 0x0000FF));
+  EXPECT_EQ(state.table[3].Color, 0x0000FF);
+
+  state.table[2].Name = u"From settings";
+  state.table[3].Unit = u"bar";
+  ResetChannels(state);
+  EXPECT_EQ(state.table[1].Color, 0xDC00DB);
+  EXPECT_EQ(state.table[2].Name, u"Engine speed");
+  EXPECT_EQ(state.table[3].Unit, u"kPa");
+}
+
+TEST(WindowLayout, ConvertCopiesTheRowsCountsTheWidthAndExports) {
+  TempDir dir;
+  ProgramState state = ThreeChannels();
+  state.LogPath = Utf8ToUtf16(dir.File("run.csv"));
+  state.log.LogRows.Append(u"12:00:00.000,1,2,3");
+  ToggleChannel(state, 2, false);
+  const std::vector<RowTexts> typed = {{u"Air fuel", u"AFR", u"10", u"20"},
+                                       {u"Ignored", u"RPM", u"0", u"1"},
+                                       {u"Boost 2", u"bar", u"", u"3"}};
+  const ExportResult result = ConvertRows(state, typed, {});
+  ASSERT_TRUE(result.Ok) << Utf16ToUtf8(result.Reason);
+  EXPECT_EQ(state.TupleWidth, 3);
+  EXPECT_EQ(state.table[1].Name, u"Air fuel");
+  EXPECT_EQ(state.table[1].Label, u"Air_fuel");
+  EXPECT_EQ(state.table[3].Min, u"");
+  const std::string dif = ReadBytes(dir.File("run.dif"));
+  EXPECT_NE(dif.find("\"Air_fuel (AFR)\""), std::string::npos);
+  EXPECT_NE(dif.find("\"Boost_2 (bar)\""), std::string::npos);
+  EXPECT_EQ(dif.find("Ignored"), std::string::npos);
+}
+
+}  // namespace
