@@ -91,8 +91,8 @@ void ListWritten(const std::u16string& file) {
 // when done: "reading NAME: 45%", then "writing NAME: 45%".
 class TerminalProgress {
  public:
-  TerminalProgress(const std::string& name, int64_t logBytes)
-      : name_(Utf8ToUtf16(name)), shown_(logBytes >= (4 << 20) && IsTerminal(stderr)) {}
+  TerminalProgress(std::u16string_view log, int64_t logBytes)
+      : name_(ReadablePath(log)), shown_(logBytes >= (4 << 20) && IsTerminal(stderr)) {}
   ~TerminalProgress() { Clear(); }
   TerminalProgress(const TerminalProgress&) = delete;
   TerminalProgress& operator=(const TerminalProgress&) = delete;
@@ -119,7 +119,7 @@ class TerminalProgress {
     const size_t columns = TerminalColumns();
     const std::u16string tail = u": " + Utf8ToUtf16(std::to_string(percent)) + u"%";
     const std::u16string head = Utf8ToUtf16(what) + u" ";
-    std::u16string name = ReadablePath(name_);
+    std::u16string name = name_;
     const size_t room = columns - 1 > head.size() + tail.size() ? columns - 1 - head.size() - tail.size() : 0;
     if (name.size() > room) {
       if (room < 5) {
@@ -152,7 +152,7 @@ struct Run {
 
 // Converts one log; false when it could not be read or an output not written.
 bool ConvertLog(const std::u16string& log, Run& run) {
-  TerminalProgress progress(Shown(log), SizeOfFile(log));
+  TerminalProgress progress(log, SizeOfFile(log));
   ProgramState state;
   ApplyDefaults(state.table);
   state.LogPath = log;

@@ -185,8 +185,7 @@ TEST(LogReader, ALogTooLargeForMemoryIsReportedNotAborted) {
 #endif
   TempDir dir;
   const std::string path = dir.File("huge.csv");
-  WriteBytes(path, "");
-  ASSERT_EQ(truncate(path.c_str(), 4LL << 30), 0);  // sparse: no room on disk taken
+  WriteHugeSparseFile(path);
   const int code = RunInChild([&] {
     LimitMemoryGrowth(256ULL << 20);
     LogData log;

@@ -12,23 +12,12 @@
 
 #include "app/program_state.h"
 #include "convert/path_text.h"
+#include "support/convert_log.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-// Reads the log as the program does and exports it with the defaults.
-ExportResult Convert(const std::string& log) {
-  ProgramState state;
-  ApplyDefaults(state.table);
-  state.LogPath = PathText(log);
-  if (!ReadLog(state.LogPath, state.log, state.table)) {
-    ExportResult unread;
-    unread.Ok = false;
-    unread.Reason = u"the log cannot be read";
-    return unread;
-  }
-  return ExportTable(state, {});
-}
+ExportResult Convert(const std::string& log) { return ConvertAsTheProgram(log); }
 
 std::string LogBytes(int rows) {
   std::string bytes = "\"Time\",\"Lambda\"\n";

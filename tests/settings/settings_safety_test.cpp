@@ -54,19 +54,6 @@ TEST(SettingsSafety, AFileTheRunCouldNotOpenIsNeverReplaced) {
   EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"quarn2dif.ini"});
 }
 
-TEST(SettingsSafety, AFileThatAppearedDuringTheRunIsLeftAlone) {
-  TempDir dir;
-  const std::string path = dir.File("quarn2dif.ini");
-  SettingsStore store;
-  ChannelTable table = StartTable();
-  LoadChannelSettings(store, PathText(path), table, 4);
-  ASSERT_EQ(store.mode, SettingsMode::Absent);
-  WriteBytes(path, "; written by hand meanwhile\n");
-  EXPECT_FALSE(SaveChannelSettings(store, table, 4));
-  EXPECT_EQ(ReadBytes(path), "; written by hand meanwhile\n");
-  EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"quarn2dif.ini"});
-}
-
 TEST(SettingsSafety, NothingButARegularFileIsEverWritten) {
   struct Case {
     const char* name;

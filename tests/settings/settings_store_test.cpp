@@ -313,6 +313,21 @@ TEST(SettingsFile, AFolderInItsPlaceIsAbsentAndStays) {
 #endif
 }
 
+// Where no file was found at the load, the save creates one only where
+// still nothing stands.
+TEST(SettingsFile, AFileThatAppearedDuringTheRunIsLeftAlone) {
+  TempDir dir;
+  const std::string path = dir.File("quarn2dif.ini");
+  SettingsStore store;
+  ChannelTable table = StartTable();
+  LoadChannelSettings(store, U(path), table, 4);
+  ASSERT_EQ(store.mode, SettingsMode::Absent);
+  WriteBytes(path, "; written by hand meanwhile\n");
+  EXPECT_FALSE(SaveChannelSettings(store, table, 4));
+  EXPECT_EQ(ReadBytes(path), "; written by hand meanwhile\n");
+  EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"quarn2dif.ini"});
+}
+
 TEST(SettingsFile, PathBesideTheProgram) {
   EXPECT_EQ(SettingsPath(u"/opt/tools/quarn2dif"), u"/opt/tools/quarn2dif.ini");
   EXPECT_EQ(SettingsPath(u"C:\\Tools\\logconv.exe"), u"C:\\Tools\\logconv.ini");

@@ -42,4 +42,7 @@ bool DropPrivileges();
 int RunAsUser(const std::function<int()>& body);
 // Lets the calling process map at most `extra` bytes beyond what it has now.
 void LimitMemoryGrowth(unsigned long long extra);
+// A file of 4 GiB of zero bytes that takes no room on disk: a log too large
+// for a memory limit.
+void WriteHugeSparseFile(const std::string& path);
 #endif

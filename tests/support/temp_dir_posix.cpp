@@ -66,3 +66,8 @@ void LimitMemoryGrowth(unsigned long long extra) {
   limit.rlim_max = limit.rlim_cur;
   setrlimit(RLIMIT_AS, &limit);
 }
+
+void WriteHugeSparseFile(const std::string& path) {
+  WriteBytes(path, "");
+  if (truncate(path.c_str(), 4LL << 30) != 0) throw std::runtime_error("truncate failed");
+}

@@ -347,8 +347,7 @@ TEST(BatchConverter, ALogTooLargeForMemoryIsReportedAndTheNextConverted) {
 #endif
   TempDir dir;
   const std::string huge = dir.File("huge.csv");
-  WriteBytes(huge, "");
-  ASSERT_EQ(truncate(huge.c_str(), 4LL << 30), 0);  // sparse: no room on disk taken
+  WriteHugeSparseFile(huge);
   const std::string good = WriteLog(dir, "good.csv", {"A"}, 2);
   const Output o = RunBatch({"--settings", NoSettings(), huge, good}, false, 1ULL << 30);
   EXPECT_EQ(o.code, 1);

@@ -102,8 +102,7 @@ TEST(ProgramRun, ALogTooLargeForMemoryEndsTheRunAsAMissingOne) {
 #endif
   ProgramRun run;
   const std::string path = run.dir.File("huge.csv");
-  WriteBytes(path, "");
-  ASSERT_EQ(truncate(path.c_str(), 4LL << 30), 0);  // sparse: no room on disk taken
+  WriteHugeSparseFile(path);
   const int code = RunInChild([&] {
     LimitMemoryGrowth(256ULL << 20);
     Frontend frontend;

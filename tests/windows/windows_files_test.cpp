@@ -12,6 +12,7 @@
 #include "convert/utf.h"
 #include "settings/channel_settings.h"
 #include "settings/settings_location.h"
+#include "support/convert_log.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -28,17 +29,7 @@ std::string LogBytes(int rows) {
   return bytes + "12:00:01.000,1.0";
 }
 
-ExportResult Convert(const std::string& log) {
-  ProgramState state;
-  ApplyDefaults(state.table);
-  state.LogPath = U(log);
-  if (!ReadLog(state.LogPath, state.log, state.table)) {
-    ExportResult unread;
-    unread.Ok = false;
-    return unread;
-  }
-  return ExportTable(state, {});
-}
+ExportResult Convert(const std::string& log) { return ConvertAsTheProgram(log); }
 
 ChannelTable StartTable() {
   ChannelTable table;
@@ -83,18 +74,6 @@ TEST(WindowsFiles, ASecondCopyReadsTheSettingsAndSavesNothing) {
   EXPECT_TRUE(SaveChannelSettings(first, a, 4));
   EXPECT_NE(ReadBytes(path).find("Name = Saved\r\n"), std::string::npos);
   EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"quarn2dif.ini"});
-}
-
-TEST(WindowsFiles, ASettingsFileThatAppearedDuringTheRunIsLeftAlone) {
-  TempDir dir;
-  const std::string path = dir.File("quarn2dif.ini");
-  SettingsStore store;
-  ChannelTable table = StartTable();
-  LoadChannelSettings(store, U(path), table, 4);
-  ASSERT_EQ(store.mode, SettingsMode::Absent);
-  WriteBytes(path, "; written by hand meanwhile\r\n");
-  EXPECT_FALSE(SaveChannelSettings(store, table, 4));
-  EXPECT_EQ(ReadBytes(path), "; written by hand meanwhile\r\n");
 }
 
 TEST(WindowsFiles, AReadOnlyExportIsNotReplaced) {
