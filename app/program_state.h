@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/channel_table.h"
+#include "convert/channel_table.h"
 #include "convert/dif_export.h"
 #include "convert/log_reader.h"
 

@@ -1,6 +1,7 @@
 #include "app/window_layout.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -47,6 +48,19 @@ std::vector<ControlSpec> WindowControls(int32_t columnCount) {
 
 std::u16string AccessibleName(int id, const std::u16string& channelName) {
   return std::u16string(HeadingOfRowBase(id / 10 * 10)) + u": " + channelName;
+}
+
+std::u16string_view StatusFileName(std::u16string_view logPath) {
+  const size_t sep = logPath.find_last_of(u"/\\");
+  return sep == std::u16string_view::npos ? logPath : logPath.substr(sep + 1);
+}
+
+int ProgressMaximum(size_t rowCount) {
+  return static_cast<int>(std::clamp<size_t>(rowCount, 1, static_cast<size_t>(std::numeric_limits<int>::max())));
+}
+
+std::u16string ExportFailureMessage(const std::u16string& file, const std::u16string& reason) {
+  return u"The DIF file could not be written:\n" + file + u"\n\n" + reason;
 }
 
 void ToggleChannel(ProgramState& state, int channel, bool checked) { state.table[channel].Enabled = checked ? 1 : 0; }

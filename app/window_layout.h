@@ -5,9 +5,16 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/program_state.h"
+
+inline constexpr std::u16string_view kWindowTitle = u"Quarn Settings V0.71";
+// The file-open dialog before the window: its title and its one filter.
+inline constexpr std::u16string_view kLogDialogTitle = u"Choose a Quarn CSV file";
+inline constexpr std::u16string_view kLogFilterName = u"CSV";
+inline constexpr std::u16string_view kLogFilterPattern = u"*.csv";
 
 inline constexpr int kWindowWidth = 480;
 inline constexpr int kWindowHeight = 370;
@@ -46,6 +53,14 @@ std::vector<ControlSpec> WindowControls(int32_t columnCount);
 
 // What a screen reader says for a row's control: its heading and the channel.
 std::u16string AccessibleName(int id, const std::u16string& channelName);
+
+// Status bar field 0: the log's file name, after its last slash or backslash.
+std::u16string_view StatusFileName(std::u16string_view logPath);
+// The progress bar runs from 0 to the log's rows; a log without rows gets a
+// bar of 0 to 1 that stands still (some toolkits draw 0 to 0 as busy).
+int ProgressMaximum(size_t rowCount);
+// The one message the window shows: an export file that could not be written.
+std::u16string ExportFailureMessage(const std::u16string& file, const std::u16string& reason);
 
 // The texts typed into a row, as "Convert" copies them.
 struct RowTexts {

@@ -24,7 +24,7 @@
 #include <system_error>
 #include <vector>
 
-#include "app/channel_table.h"
+#include "convert/channel_table.h"
 #include "convert/dif_export.h"
 #include "convert/log_reader.h"
 #include "convert/utf.h"

@@ -13,8 +13,8 @@
 #include "app/program_state.h"
 #include "log_generator.h"
 #include "settings/channel_settings.h"
-#include "ui/qt_settings_guard.h"
-#include "ui/settings_window.h"
+#include "qt/qt_settings_guard.h"
+#include "qt/settings_window.h"
 
 int main(int argc, char** argv) {
   const long long rows = argc > 1 ? std::atoll(argv[1]) : 1000000;

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/channel_table.h"
+#include "convert/channel_table.h"
 #include "convert/file_id.h"
 #include "convert/log_rows.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/channel_table.h"
+#include "convert/channel_table.h"
 #include "convert/file_id.h"
 #include "convert/log_rows.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/channel_table.h"
+#include "convert/channel_table.h"
 #include "settings/settings_store.h"
 
 // Opens the store at path and lays its values over slots 1 to

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <utility>
+
 #include "convert/utf.h"
 #include "support/temp_dir.h"
 
@@ -100,6 +103,23 @@ TEST(WindowLayout, ConvertCopiesTheRowsCountsTheWidthAndExports) {
   EXPECT_NE(dif.find("\"Air_fuel (AFR)\""), std::string::npos);
   EXPECT_NE(dif.find("\"Boost_2 (bar)\""), std::string::npos);
   EXPECT_EQ(dif.find("Ignored"), std::string::npos);
+}
+
+TEST(WindowLayout, StatusBarShowsTheLogsFileNameAndARangeThatStandsStill) {
+  const std::pair<std::u16string_view, std::u16string_view> names[] = {
+      {u"/home/me/run 1.csv", u"run 1.csv"},
+      {u"C:\\logs\\run 1.csv", u"run 1.csv"},
+      {u"Z:\\home/me\\a.b.csv", u"a.b.csv"},
+      {u"run.csv", u"run.csv"},
+      {u"/home/me/", u""},
+  };
+  for (const auto& [path, name] : names) EXPECT_EQ(StatusFileName(path), name) << Utf16ToUtf8(path);
+  EXPECT_EQ(ProgressMaximum(0), 1);
+  EXPECT_EQ(ProgressMaximum(1), 1);
+  EXPECT_EQ(ProgressMaximum(65537), 65537);
+  EXPECT_EQ(ProgressMaximum(size_t{1} << 40), std::numeric_limits<int>::max());
+  EXPECT_EQ(ExportFailureMessage(u"/a/b.dif", u"No space left on device"),
+            u"The DIF file could not be written:\n/a/b.dif\n\nNo space left on device");
 }
 
 }  // namespace

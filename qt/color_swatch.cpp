@@ -1,4 +1,4 @@
-#include "ui/color_swatch.h"
+#include "qt/color_swatch.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "ui/settings_window.h"
+#include "qt/settings_window.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -14,11 +14,11 @@
 #include <limits>
 
 #include "app/window_placement.h"
-#include "ui/color_swatch.h"
-#include "ui/dialogs.h"
-#include "ui/qt_text.h"
-#include "ui/status_bar.h"
-#include "ui/window_title.h"
+#include "qt/color_swatch.h"
+#include "qt/dialogs.h"
+#include "qt/qt_text.h"
+#include "qt/status_bar.h"
+#include "qt/window_title.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ class RowCheckBox : public QCheckBox {
 SettingsWindow::SettingsWindow(ProgramState& state) : QWidget(nullptr), state_(state) {
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-  setWindowTitle(kWindowTitle);
+  setWindowTitle(kQtWindowTitle);
   setFixedSize(kWidth, kHeight);
   // A compact font, so that texts fit controls 20 pixels high.
   QFont compact = font();
@@ -115,7 +115,7 @@ SettingsWindow::SettingsWindow(ProgramState& state) : QWidget(nullptr), state_(s
   }
   for (int k = 1; k <= static_cast<int>(rows_.size()); ++k) FillRow(k);
 
-  status_ = new StatusBar(this, state_.LogPath, static_cast<int>(state_.log.LogRows.size()));
+  status_ = new StatusBar(this, state_.LogPath, ProgressMaximum(state_.log.LogRows.size()));
   status_->setGeometry(0, kHeight - kStatusBarHeight, kWidth, kStatusBarHeight);
 
   Centre();

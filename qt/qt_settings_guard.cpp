@@ -1,4 +1,4 @@
-#include "ui/qt_settings_guard.h"
+#include "qt/qt_settings_guard.h"
 
 #include <QSettings>
 

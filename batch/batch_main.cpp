@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/console.h"
+#include "batch/console.h"
 #include "app/program_state.h"
 #include "convert/log_file.h"
 #include "convert/path_ops.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/console.h"
+#include "batch/console.h"
 #include "convert/temp_file.h"
 #include "convert/utf.h"
 #include "convert/wide_path_windows.h"

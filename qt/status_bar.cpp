@@ -1,4 +1,4 @@
-#include "ui/status_bar.h"
+#include "qt/status_bar.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -7,7 +7,7 @@
 
 #include "app/window_layout.h"
 #include "convert/path_text.h"
-#include "ui/qt_text.h"
+#include "qt/qt_text.h"
 
 namespace {
 
@@ -15,17 +15,12 @@ constexpr int kFieldHeight = kStatusBarHeight;
 
 }  // namespace
 
-std::u16string_view FileNameOf(std::u16string_view path) {
-  const size_t sep = path.find_last_of(u"/\\");
-  return sep == std::u16string_view::npos ? path : path.substr(sep + 1);
-}
-
 StatusBar::StatusBar(QWidget* parent, std::u16string_view logPath, int maximum)
     : QStatusBar(parent) {
   setSizeGripEnabled(false);
   // The fields sit at fixed places, not in the bar's own layout: field 0 from
   // x 0 to 200, field 1 from 200 to 475.
-  const QString name = ToQString(ReadablePath(FileNameOf(logPath)));
+  const QString name = ToQString(ReadablePath(StatusFileName(logPath)));
   name_ = new QLabel(this);
   name_->setAlignment(Qt::AlignCenter);
   name_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -35,9 +30,7 @@ StatusBar::StatusBar(QWidget* parent, std::u16string_view logPath, int maximum)
   name_->setToolTip(name);
 
   progress_ = new QProgressBar(this);
-  // Qt draws a range of 0 to 0 as a busy bar that never stops moving: a log
-  // without rows gets a bar that stands still, empty.
-  progress_->setRange(0, std::max(maximum, 1));
+  progress_->setRange(0, maximum);
   progress_->setValue(0);
   progress_->setTextVisible(false);
   progress_->setGeometry(kNameFieldWidth, 0, kProgressFieldWidth, kFieldHeight);

@@ -9,7 +9,7 @@
 
 #include "app/stage_driver.h"
 #include "convert/utf.h"
-#include "ui/color_swatch.h"
+#include "qt/color_swatch.h"
 #include "window_harness.h"
 
 namespace {

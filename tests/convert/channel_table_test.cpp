@@ -1,4 +1,4 @@
-#include "app/channel_table.h"
+#include "convert/channel_table.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 
 #include "app/program_state.h"
 #include "support/temp_dir.h"
-#include "ui/dialogs.h"
-#include "ui/settings_window.h"
+#include "qt/dialogs.h"
+#include "qt/settings_window.h"
 
 // Puts the real dialogs back when a test ends.
 class DialogScope {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "support/temp_dir.h"
-#include "ui/qt_settings_guard.h"
+#include "qt/qt_settings_guard.h"
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);

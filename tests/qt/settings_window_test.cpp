@@ -12,8 +12,8 @@
 #include <sys/stat.h>
 
 #include "convert/utf.h"
-#include "ui/color_swatch.h"
-#include "ui/status_bar.h"
+#include "qt/color_swatch.h"
+#include "qt/status_bar.h"
 #include "window_harness.h"
 
 namespace {

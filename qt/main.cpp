@@ -9,9 +9,9 @@
 #include "app/stage_driver.h"
 #include "settings/channel_settings.h"
 #include "settings/settings_location.h"
-#include "ui/dialogs.h"
-#include "ui/qt_settings_guard.h"
-#include "ui/settings_window.h"
+#include "qt/dialogs.h"
+#include "qt/qt_settings_guard.h"
+#include "qt/settings_window.h"
 
 namespace {
 

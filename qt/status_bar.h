@@ -29,5 +29,3 @@ class StatusBar : public QStatusBar {
   int32_t position_ = 0;
 };
 
-// The part of a path after its last slash or backslash.
-std::u16string_view FileNameOf(std::u16string_view path);

@@ -1,4 +1,4 @@
-#include "ui/dialogs.h"
+#include "qt/dialogs.h"
 
 #include <QColorDialog>
 #include <QDir>
@@ -6,15 +6,15 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
-#include "ui/qt_text.h"
-#include "ui/window_title.h"
+#include "qt/qt_text.h"
+#include "qt/window_title.h"
 
 namespace {
 
 // A typed path is accepted when its folder exists, even if the file does not.
 class LogFileDialog : public QFileDialog {
  public:
-  LogFileDialog() : QFileDialog(nullptr, QStringLiteral("Choose a Quarn CSV file")) {
+  LogFileDialog() : QFileDialog(nullptr, ToQString(kLogDialogTitle)) {
     setFileMode(QFileDialog::AnyFile);
     setAcceptMode(QFileDialog::AcceptOpen);
     // The filter shows as "CSV", its pattern "*.csv" unseen.
@@ -59,7 +59,6 @@ int32_t PickColorWithColorDialog(QWidget* parent, int32_t color) {
 
 void ReportExportFailureInMessageBox(QWidget* parent, const std::u16string& file,
                                      const std::u16string& reason) {
-  QMessageBox::warning(parent, kWindowTitle,
-                       QStringLiteral("The DIF file could not be written:\n%1\n\n%2")
-                           .arg(ToQString(file), ToQString(reason)));
+  QMessageBox::warning(parent, kQtWindowTitle,
+                       ToQString(ExportFailureMessage(file, reason)));
 }

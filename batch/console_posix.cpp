@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "app/console.h"
+#include "batch/console.h"
 #include "convert/path_text.h"
 #include "convert/temp_file.h"
 #include "convert/utf.h"

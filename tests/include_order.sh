@@ -1,0 +1,26 @@
+#!/bin/bash
+# Includes run one way: each folder includes only itself and the folders below
+# it; a front end includes the core, never another front end.
+set -u
+root=${1:?the source folder}
+declare -A allowed=(
+  [convert]="convert"
+  [settings]="convert settings"
+  [app]="convert settings app"
+  [qt]="convert settings app qt"
+  [win32]="convert settings app win32"
+  [batch]="convert settings app batch"
+)
+status=0
+for folder in "${!allowed[@]}"; do
+  [ -d "$root/$folder" ] || continue
+  while IFS=: read -r file line text; do
+    target=$(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^/"]*\)\/.*/\1/p' <<<"$text")
+    [ -n "$target" ] || continue
+    if [[ " ${allowed[$folder]} " != *" $target "* ]]; then
+      echo "${file#"$root"/}:$line: $folder/ includes $target/" >&2
+      status=1
+    fi
+  done < <(grep -rn --include='*.h' --include='*.cpp' --include='*.rc' '^[[:space:]]*#[[:space:]]*include' "$root/$folder")
+done
+exit $status
