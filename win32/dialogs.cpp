@@ -1,0 +1,54 @@
+#include "win32/dialogs.h"
+
+#include <commdlg.h>
+
+#include <vector>
+
+#include "app/window_layout.h"
+#include "win32/win32_text.h"
+
+Dialogs& ActiveDialogs() {
+  static Dialogs dialogs{ChooseLogWithFileDialog, PickColorWithColorDialog, ReportExportFailureInMessageBox};
+  return dialogs;
+}
+
+std::u16string ChooseLogWithFileDialog() {
+  // "CSV" shown, "*.csv" matched: a filter is two texts, the list ends with an empty one.
+  std::wstring filter = Wide(kLogFilterName);
+  filter.push_back(L'\0');
+  filter += Wide(kLogFilterPattern);
+  filter.push_back(L'\0');
+  const std::wstring title = Wide(kLogDialogTitle);
+  std::vector<wchar_t> path(32768, L'\0');  // long paths too
+  OPENFILENAMEW dialog{};
+  dialog.lStructSize = sizeof dialog;
+  dialog.lpstrFilter = filter.c_str();
+  dialog.nFilterIndex = 1;
+  dialog.lpstrFile = path.data();
+  dialog.nMaxFile = static_cast<DWORD>(path.size());
+  dialog.lpstrTitle = title.c_str();
+  // A typed path is taken when its folder exists, even if the file does not;
+  // the dialog leaves the program's current folder alone.
+  dialog.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+  if (!GetOpenFileNameW(&dialog)) return {};
+  return Text(path.data());
+}
+
+int32_t PickColorWithColorDialog(HWND owner, int32_t color) {
+  // The current colour is preselected and fills the first custom slot.
+  COLORREF custom[16] = {};
+  custom[0] = static_cast<COLORREF>(color);
+  CHOOSECOLORW dialog{};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = owner;
+  dialog.rgbResult = static_cast<COLORREF>(color);
+  dialog.lpCustColors = custom;
+  dialog.Flags = CC_RGBINIT | CC_ANYCOLOR;
+  if (!ChooseColorW(&dialog)) return -1;
+  return static_cast<int32_t>(dialog.rgbResult & 0x00FFFFFF);  // already 0x00BBGGRR
+}
+
+void ReportExportFailureInMessageBox(HWND owner, const std::u16string& file, const std::u16string& reason) {
+  MessageBoxW(owner, Wide(ExportFailureMessage(file, reason)).c_str(), Wide(kWindowTitle).c_str(),
+              MB_OK | MB_ICONWARNING);
+}

@@ -1,0 +1,351 @@
+#include "win32/settings_window.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "app/window_placement.h"
+#include "win32/dialogs.h"
+#include "win32/win32_text.h"
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"Quarn2difSettingsWindow";
+// A close button, no minimise or maximise button, no sizing border.
+constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
+constexpr DWORD kExStyle = 0;
+constexpr int kIconResource = 1;
+
+bool RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
+  static const bool registered = [&] {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = procedure;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);  // the standard dialog background
+    wc.lpszClassName = kClassName;
+    wc.hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON, 0, 0,
+                                             LR_DEFAULTSIZE | LR_SHARED));
+    wc.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
+                                               GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
+                                               LR_SHARED));
+    return RegisterClassExW(&wc) != 0;
+  }();
+  return registered;
+}
+
+std::wstring WindowText(HWND control) {
+  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
+  text.resize(static_cast<size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
+  return text;
+}
+
+// A 24-bit image of side x side pixels wholly in color (0x00BBGGRR); null
+// when Windows has no memory for it.
+HBITMAP SwatchImage(int side, int32_t color) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = side;
+  info.bmiHeader.biHeight = -side;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP image = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (image == nullptr || bits == nullptr) return image;
+  const size_t stride = (static_cast<size_t>(side) * 3 + 3) & ~size_t{3};
+  auto* bytes = static_cast<unsigned char*>(bits);
+  for (int y = 0; y < side; ++y) {
+    unsigned char* pixel = bytes + stride * static_cast<size_t>(y);
+    for (int x = 0; x < side; ++x, pixel += 3) {
+      pixel[0] = static_cast<unsigned char>((color >> 16) & 0xFF);  // blue
+      pixel[1] = static_cast<unsigned char>((color >> 8) & 0xFF);   // green
+      pixel[2] = static_cast<unsigned char>(color & 0xFF);          // red
+    }
+  }
+  GdiFlush();
+  return image;
+}
+
+}  // namespace
+
+SettingsWindow::SettingsWindow(ProgramState& state) : state_(state) {
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  if (!RegisterWindowClass(instance, Procedure)) return;
+  window_ = CreateWindowExW(kExStyle, kClassName, Wide(kWindowTitle).c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                            kWindowWidth, kWindowHeight, nullptr, nullptr, instance, this);
+  if (window_ == nullptr) return;
+  dpi_ = GetDpiForWindow(window_);
+  Build();
+  ApplyScale(nullptr);
+  ShowWindow(window_, SW_SHOW);
+  UpdateWindow(window_);
+  for (const Placed& c : controls_) {
+    if ((GetWindowLongW(c.hwnd, GWL_STYLE) & WS_TABSTOP) != 0) {
+      SetFocus(c.hwnd);
+      break;
+    }
+  }
+}
+
+SettingsWindow::~SettingsWindow() {
+  if (window_ != nullptr) DestroyWindow(window_);
+  // A static control never deletes the image it was given.
+  for (HBITMAP image : swatches_) {
+    if (image != nullptr) DeleteObject(image);
+  }
+  if (font_ != nullptr) DeleteObject(font_);
+}
+
+HWND SettingsWindow::Control(int controlId) const {
+  for (const Placed& c : controls_) {
+    if (c.spec.id == controlId) return c.hwnd;
+  }
+  return nullptr;
+}
+
+int SettingsWindow::Scaled(int pixels) const { return MulDiv(pixels, static_cast<int>(dpi_), USER_DEFAULT_SCREEN_DPI); }
+
+void SettingsWindow::Build() {
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  int rows = 0;
+  for (const ControlSpec& c : WindowControls(state_.log.ColumnCount)) {
+    const wchar_t* kind = L"STATIC";
+    DWORD style = WS_CHILD | WS_VISIBLE;
+    DWORD exStyle = 0;
+    switch (c.kind) {
+      case ControlKind::Heading:
+        style |= SS_CENTER | SS_CENTERIMAGE | SS_NOPREFIX;
+        break;
+      case ControlKind::CheckBox:
+        kind = L"BUTTON";
+        style |= WS_TABSTOP | BS_AUTOCHECKBOX;
+        rows = std::max(rows, c.channel);
+        break;
+      case ControlKind::TextField:
+        kind = L"EDIT";
+        style |= WS_TABSTOP | ES_AUTOHSCROLL | ES_LEFT;
+        exStyle = WS_EX_CLIENTEDGE;  // sunken
+        break;
+      case ControlKind::Swatch:
+        style |= SS_BITMAP | SS_NOTIFY;  // clicks reach the window; no border
+        break;
+      case ControlKind::Button:
+        kind = L"BUTTON";
+        style |= WS_TABSTOP | BS_PUSHBUTTON;
+        break;
+    }
+    HWND control = CreateWindowExW(exStyle, kind, Wide(c.text).c_str(), style, c.x, c.y, c.width, c.height, window_,
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), instance, nullptr);
+    if (c.kind == ControlKind::TextField) SendMessageW(control, EM_SETLIMITTEXT, 0, 0);  // no text is cut
+    controls_.push_back({c, control});
+  }
+  swatches_.assign(static_cast<size_t>(rows), nullptr);
+  for (int k = 1; k <= rows; ++k) FillRow(k);
+
+  // Created last: the status bar, placed by us, not by its own rules.
+  status_ = CreateWindowExW(0, STATUSCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | CCS_NORESIZE | CCS_NOPARENTALIGN |
+                                                              SBT_TOOLTIPS,
+                            0, kWindowHeight - kStatusBarHeight, kWindowWidth, kStatusBarHeight, window_, nullptr,
+                            instance, nullptr);
+  const std::wstring name(Wide(StatusFileName(state_.LogPath)));
+  SendMessageW(status_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>((L"\t" + name).c_str()));  // "\t": centred
+  SendMessageW(status_, SB_SETTIPTEXTW, 0, reinterpret_cast<LPARAM>(name.c_str()));  // a name too long for its field
+  SendMessageW(status_, SB_SETTEXTW, 1 | SBT_NOBORDERS, reinterpret_cast<LPARAM>(L""));
+  progress_ = CreateWindowExW(0, PROGRESS_CLASSW, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, status_, nullptr,
+                              instance, nullptr);
+  progressMaximum_ = ProgressMaximum(state_.log.LogRows.size());
+  SendMessageW(progress_, PBM_SETRANGE32, 0, progressMaximum_);
+  SendMessageW(progress_, PBM_SETPOS, 0, 0);
+}
+
+void SettingsWindow::ApplyScale(const RECT* suggested) {
+  // The dialog font of the system, at this monitor's scale.
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  HFONT font = nullptr;
+  if (SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi_)) {
+    font = CreateFontIndirectW(&metrics.lfMessageFont);
+  }
+  if (font == nullptr) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+
+  const int clientWidth = Scaled(kWindowWidth);
+  const int clientHeight = Scaled(kWindowHeight);
+  RECT frame{0, 0, clientWidth, clientHeight};
+  AdjustWindowRectExForDpi(&frame, kStyle, FALSE, kExStyle, dpi_);
+  const int width = frame.right - frame.left;
+  const int height = frame.bottom - frame.top;
+  int x = 0;
+  int y = 0;
+  if (suggested != nullptr) {
+    x = suggested->left;
+    y = suggested->top;
+  } else {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    const RECT& work = monitor.rcWork;
+    const ClientOrigin origin = CentredClientOrigin(
+        {work.left, work.top, work.right - work.left, work.bottom - work.top}, clientWidth, clientHeight,
+        {-frame.left, -frame.top, frame.right - clientWidth, frame.bottom - clientHeight});
+    x = origin.x + frame.left;
+    y = origin.y + frame.top;
+  }
+  SetWindowPos(window_, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+
+  for (const Placed& c : controls_) {
+    SetWindowPos(c.hwnd, nullptr, Scaled(c.spec.x), Scaled(c.spec.y), Scaled(c.spec.width), Scaled(c.spec.height),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageW(c.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  }
+  for (int k = 1; k <= static_cast<int>(swatches_.size()); ++k) ShowColor(k);  // sharp at any scale
+
+  SendMessageW(status_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  SetWindowPos(status_, nullptr, 0, Scaled(kWindowHeight - kStatusBarHeight), clientWidth, Scaled(kStatusBarHeight),
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  const int edges[] = {Scaled(kNameFieldWidth), Scaled(kNameFieldWidth + kProgressFieldWidth)};
+  SendMessageW(status_, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(edges));
+  RECT field{};
+  SendMessageW(status_, SB_GETRECT, 1, reinterpret_cast<LPARAM>(&field));
+  SetWindowPos(progress_, nullptr, field.left, field.top, field.right - field.left, field.bottom - field.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+
+  if (font_ != nullptr) DeleteObject(font_);
+  font_ = font == GetStockObject(DEFAULT_GUI_FONT) ? nullptr : font;
+  InvalidateRect(window_, nullptr, TRUE);
+}
+
+void SettingsWindow::FillRow(int k) {
+  const Channel& c = state_.table[k];
+  SendMessageW(Control(kEnabledBoxBase + k), BM_SETCHECK, c.Enabled != 0 ? BST_CHECKED : BST_UNCHECKED, 0);
+  for (const auto& [base, text] : {std::pair{kNameFieldBase, &c.Name}, std::pair{kUnitFieldBase, &c.Unit},
+                                   std::pair{kMinFieldBase, &c.Min}, std::pair{kMaxFieldBase, &c.Max}}) {
+    SetWindowTextW(Control(base + k), Wide(*text).c_str());
+  }
+  ShowColor(k);
+}
+
+void SettingsWindow::ShowColor(int k) {
+  HBITMAP image = SwatchImage(Scaled(20), state_.table[k].Color);
+  auto* shown = reinterpret_cast<HBITMAP>(
+      SendMessageW(Control(kColorSwatchBase + k), STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(image)));
+  HBITMAP& kept = swatches_[static_cast<size_t>(k - 1)];
+  if (kept != nullptr) DeleteObject(kept);
+  if (shown != nullptr && shown != kept && shown != image) DeleteObject(shown);
+  kept = image;
+}
+
+LRESULT CALLBACK SettingsWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    auto* self = static_cast<SettingsWindow*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  }
+  auto* self = reinterpret_cast<SettingsWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (self == nullptr || self->window_ != window) return DefWindowProcW(window, message, wParam, lParam);
+  return self->Handle(message, wParam, lParam);
+}
+
+LRESULT SettingsWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND:
+      OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
+      return 0;
+    case WM_CLOSE:
+      // The window stays on the screen until the program ends; the loop stops.
+      closed_ = true;
+      return 0;
+    case WM_ACTIVATE:
+      // Back in the window, the focus returns to the control that had it.
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        focus_ = GetFocus();
+      } else if (focus_ != nullptr && IsChild(window_, focus_)) {
+        SetFocus(focus_);
+        return 0;
+      }
+      return DefWindowProcW(window_, message, wParam, lParam);
+    case WM_DPICHANGED:
+      dpi_ = HIWORD(wParam);
+      ApplyScale(reinterpret_cast<const RECT*>(lParam));
+      return 0;
+    default:
+      return DefWindowProcW(window_, message, wParam, lParam);
+  }
+}
+
+void SettingsWindow::OnCommand(int id, int code, HWND from) {
+  if (closed_) return;
+  for (const Placed& c : controls_) {
+    // The keyboard's OK and Cancel (1 and 2) come as commands of headings.
+    if (c.spec.id != id || c.hwnd != from) continue;
+    switch (c.spec.kind) {
+      case ControlKind::CheckBox:
+        if (code == BN_CLICKED) {
+          ToggleChannel(state_, c.spec.channel, SendMessageW(c.hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED);
+        }
+        break;
+      case ControlKind::Swatch:
+        if (code == STN_CLICKED) PickColor(c.spec.channel);  // a double click's second press is STN_DBLCLK
+        break;
+      case ControlKind::Button:
+        if (code == BN_CLICKED) id == kConvertButtonId ? Convert() : Reset();
+        break;
+      case ControlKind::Heading:
+      case ControlKind::TextField:
+        break;
+    }
+    return;
+  }
+}
+
+void SettingsWindow::PickColor(int k) {
+  const int32_t chosen = ActiveDialogs().pickColor(window_, state_.table[k].Color);
+  if (ChooseColour(state_, k, chosen)) ShowColor(k);
+}
+
+void SettingsWindow::Convert() {
+  // Clicks that queued up during the export come after its close event.
+  if (converted_) return;
+  converted_ = true;
+  std::vector<RowTexts> typed;
+  for (int k = 1; k <= static_cast<int>(swatches_.size()); ++k) {
+    typed.push_back({Text(WindowText(Control(kNameFieldBase + k))), Text(WindowText(Control(kUnitFieldBase + k))),
+                     Text(WindowText(Control(kMinFieldBase + k))), Text(WindowText(Control(kMaxFieldBase + k)))});
+  }
+  const ExportResult result = ConvertRows(state_, typed, [this](int32_t n) { SetProgress(n); });
+  ShowProgress();
+  if (!result.Ok) ActiveDialogs().reportExportFailure(window_, result.FailedFile, result.Reason);
+  PostMessageW(window_, WM_CLOSE, 0, 0);
+}
+
+void SettingsWindow::Reset() {
+  ResetChannels(state_);
+  for (int k = 1; k <= static_cast<int>(swatches_.size()); ++k) FillRow(k);
+}
+
+void SettingsWindow::SetProgress(int32_t position) {
+  progressPosition_ = position;
+  if (position == progressMaximum_ || std::chrono::steady_clock::now() - lastPaint_ >= std::chrono::milliseconds(50)) {
+    ShowProgress();
+  }
+}
+
+void SettingsWindow::ShowProgress() {
+  SendMessageW(progress_, PBM_SETPOS, static_cast<WPARAM>(progressPosition_), 0);
+  UpdateWindow(progress_);
+  // A look at the queue, nothing taken from it: Windows does not take the
+  // window for hung during a long export.
+  MSG message;
+  PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+  lastPaint_ = std::chrono::steady_clock::now();
+}
+
+void SettingsWindow::RunUntilClosed() {
+  MSG message;
+  while (!closed_ && GetMessageW(&message, nullptr, 0, 0) > 0) {
+    // Tab and Shift+Tab, Space on a box or a button, as in a dialog.
+    if (IsDialogMessageW(window_, &message)) continue;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}

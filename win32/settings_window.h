@@ -1,0 +1,69 @@
+// The program's one window on Windows: the controls that WindowControls
+// describes, as plain Win32 and common controls, at the monitor's scale.
+#pragma once
+
+#include <windows.h>
+
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+#include "app/program_state.h"
+#include "app/window_layout.h"
+
+class SettingsWindow {
+ public:
+  // Creates the window with its controls, centred and shown; created() is
+  // false when Windows would not make it.
+  explicit SettingsWindow(ProgramState& state);
+  ~SettingsWindow();
+  SettingsWindow(const SettingsWindow&) = delete;
+  SettingsWindow& operator=(const SettingsWindow&) = delete;
+
+  bool created() const { return window_ != nullptr; }
+  HWND handle() const { return window_; }
+  // The control with that number, or null; the status bar and its progress bar.
+  HWND Control(int controlId) const;
+  HWND statusBar() const { return status_; }
+  HWND progressBar() const { return progress_; }
+  UINT dpi() const { return dpi_; }
+
+  // Runs the event loop until a close event: the user's, or the one that
+  // "Convert" posts. The window stays on the screen afterwards.
+  void RunUntilClosed();
+  void SetProgress(int32_t position);
+
+ private:
+  struct Placed {
+    ControlSpec spec;
+    HWND hwnd;
+  };
+
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  void Build();
+  void ApplyScale(const RECT* suggested);
+  int Scaled(int pixels) const;
+  void FillRow(int k);
+  void ShowColor(int k);
+  void OnCommand(int id, int code, HWND from);
+  void PickColor(int k);
+  void Convert();
+  void Reset();
+  void ShowProgress();
+
+  ProgramState& state_;
+  HWND window_ = nullptr;
+  HWND status_ = nullptr;
+  HWND progress_ = nullptr;
+  HFONT font_ = nullptr;
+  HWND focus_ = nullptr;
+  UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
+  std::vector<Placed> controls_;
+  std::vector<HBITMAP> swatches_;  // swatches_[k - 1]: the image the swatch of row k shows
+  int32_t progressPosition_ = 0;
+  int progressMaximum_ = 1;
+  std::chrono::steady_clock::time_point lastPaint_;
+  bool closed_ = false;
+  bool converted_ = false;
+};
