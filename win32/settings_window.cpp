@@ -193,6 +193,13 @@ void SettingsWindow::ApplyScale(const RECT* suggested) {
     y = origin.y + frame.top;
   }
   SetWindowPos(window_, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  // Whatever frame the system really drew, the client area is what counts.
+  RECT client{};
+  GetClientRect(window_, &client);
+  if (client.right != clientWidth || client.bottom != clientHeight) {
+    SetWindowPos(window_, nullptr, 0, 0, width + clientWidth - client.right, height + clientHeight - client.bottom,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+  }
 
   for (const Placed& c : controls_) {
     SetWindowPos(c.hwnd, nullptr, Scaled(c.spec.x), Scaled(c.spec.y), Scaled(c.spec.width), Scaled(c.spec.height),

@@ -7,8 +7,7 @@
 set -u
 program=$1 x_close=$2 data=$3
 
-skip() { echo "SKIPPED: $*"; exit 77; }
-fail() { echo "FAILED: $*"; exit 1; }
+source "$(dirname "$0")/desktop.sh"
 command -v Xvfb >/dev/null || skip "no Xvfb, so no X server can be started"
 command -v xdotool >/dev/null || fail "xdotool is missing (scripts/install-deps installs it)"
 command -v xwininfo >/dev/null || fail "xwininfo is missing (scripts/install-deps installs it)"
@@ -27,21 +26,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Waits until a command succeeds, for at most $1 seconds.
-until_ok() {
-  local limit=$1
-  shift
-  local deadline=$((SECONDS + limit))
-  until "$@"; do
-    [ $SECONDS -lt $deadline ] || return 1
-    sleep 0.1
-  done
-}
-
-Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-until_ok 20 test -s "$work/display" || skip "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n 1 "$work/display")"
+start_xvfb
 
 # The program keeps its settings beside itself, so it runs from a folder of ours.
 mkdir -p "$work/bin" "$work/logs" "$work/home/.config" "$work/runtime"
@@ -51,21 +36,6 @@ chmod 700 "$work/runtime"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/runtime"
 unset QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME XDG_CURRENT_DESKTOP DESKTOP_SESSION GTK_MODULES
 
-window_of() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
-found() { [ -n "$(window_of "$1")" ]; }
-# A window is mapped before it is painted: wait until it stops changing.
-painted() {
-  local a b
-  a=$(import -window "$1" png:- 2>/dev/null | md5sum)
-  sleep 0.2
-  b=$(import -window "$1" png:- 2>/dev/null | md5sum)
-  [ "$a" = "$b" ]
-}
-origin() { xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}'; }
-click_at() {  # window, x, y in the window's client area
-  read -r ox oy <<<"$(origin "$1")"
-  xdotool mousemove $((ox + $2)) $((oy + $3)) click 1
-}
 choose_log() {
   until_ok 30 found "Choose a Quarn CSV file" || fail "no file dialog: $(cat "$work/app.log")"
   local dialog

@@ -1,0 +1,45 @@
+# What the end-to-end scripts share: a private X server, waiting, and finding
+# and clicking windows as a user would. Sourced; expects $work, a scratch folder.
+
+skip() { echo "SKIPPED: $*"; exit 77; }
+fail() { echo "FAILED: $*"; exit 1; }
+
+# Waits until a command succeeds, for at most $1 seconds.
+until_ok() {
+  local limit=$1
+  shift
+  local deadline=$((SECONDS + limit))
+  until "$@"; do
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.1
+  done
+}
+
+# Starts Xvfb on a free display and points DISPLAY at it; its pid in xvfb_pid.
+start_xvfb() {
+  Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  until_ok 20 test -s "$work/display" || skip "Xvfb did not start: $(cat "$work/xvfb.log")"
+  export DISPLAY=":$(head -n 1 "$work/display")"
+}
+
+window_of() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
+found() { [ -n "$(window_of "$1")" ]; }
+gone() { [ -z "$(window_of "$1")" ]; }
+# A window is mapped before it is painted: wait until it stops changing.
+painted() {
+  local a b
+  a=$(import -window "$1" png:- 2>/dev/null | md5sum)
+  sleep 0.2
+  b=$(import -window "$1" png:- 2>/dev/null | md5sum)
+  [ "$a" = "$b" ]
+}
+origin() { xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}'; }
+size() { xwininfo -id "$1" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
+click_at() {  # window, x, y in the window's client area
+  read -r ox oy <<<"$(origin "$1")"
+  xdotool mousemove $((ox + $2)) $((oy + $3))
+  sleep 0.2  # a click right after the move can land before the pointer
+  xdotool click 1
+  sleep 0.2
+}

@@ -1,0 +1,355 @@
+// The Win32 window over a log of our own, with the dialogs answered by the
+// test: where its controls sit, what they are, and what their events do.
+#include "win32/settings_window.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "convert/utf.h"
+#include "support/temp_dir.h"
+#include "win32/dialogs.h"
+
+namespace {
+
+std::u16string U(const std::string& s) { return Utf8ToUtf16(s); }
+std::wstring W(const std::string& s) {
+  const std::u16string u = U(s);
+  return {u.begin(), u.end()};
+}
+
+std::wstring ClassOf(HWND control) {
+  wchar_t name[64] = {};
+  GetClassNameW(control, name, 64);
+  return name;
+}
+
+std::wstring TextOf(HWND control) {
+  wchar_t text[256] = {};
+  GetWindowTextW(control, text, 256);
+  return text;
+}
+
+RECT ClientRectOf(HWND control) {
+  RECT r{};
+  GetWindowRect(control, &r);
+  MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+LONG StyleOf(HWND control) { return GetWindowLongW(control, GWL_STYLE); }
+
+// Every pixel of the swatch's image, as 0x00BBGGRR, and its size and depth.
+struct SwatchPixels {
+  int width = 0;
+  int height = 0;
+  int bitsPerPixel = 0;
+  std::vector<int32_t> colors;
+};
+
+SwatchPixels PixelsOf(HWND swatch) {
+  SwatchPixels out;
+  auto* image = reinterpret_cast<HBITMAP>(SendMessageW(swatch, STM_GETIMAGE, IMAGE_BITMAP, 0));
+  DIBSECTION dib{};
+  if (image == nullptr || GetObjectW(image, sizeof dib, &dib) != sizeof dib) return out;
+  out.width = dib.dsBm.bmWidth;
+  out.height = dib.dsBm.bmHeight;
+  out.bitsPerPixel = dib.dsBm.bmBitsPixel;
+  const auto* bytes = static_cast<const unsigned char*>(dib.dsBm.bmBits);
+  for (int y = 0; y < out.height; ++y) {
+    for (int x = 0; x < out.width; ++x) {
+      const unsigned char* p = bytes + static_cast<size_t>(y) * dib.dsBm.bmWidthBytes + x * 3;
+      out.colors.push_back(p[2] | (p[1] << 8) | (p[0] << 16));
+    }
+  }
+  return out;
+}
+
+void ClickSwatch(HWND swatch, UINT down, UINT up) {
+  SendMessageW(swatch, down, MK_LBUTTON, MAKELPARAM(5, 5));
+  SendMessageW(swatch, up, 0, MAKELPARAM(5, 5));
+}
+
+// Puts the real dialogs back when a test ends; counts what was asked of them.
+struct DialogAnswers {
+  Dialogs saved = ActiveDialogs();
+  std::vector<int32_t> pickerOpenedWith;
+  int32_t pickerAnswer = -1;
+  std::vector<std::u16string> failures;
+  DialogAnswers() {
+    ActiveDialogs().chooseLog = [] { return std::u16string(); };
+    ActiveDialogs().pickColor = [this](HWND, int32_t color) {
+      pickerOpenedWith.push_back(color);
+      return pickerAnswer;
+    };
+    ActiveDialogs().reportExportFailure = [this](HWND, const std::u16string& file, const std::u16string&) {
+      failures.push_back(file);
+    };
+  }
+  ~DialogAnswers() { ActiveDialogs() = saved; }
+};
+
+struct OpenWindow {
+  DialogAnswers dialogs;
+  TempDir dir;
+  ProgramState state;
+  std::unique_ptr<SettingsWindow> window;
+
+  // A log with one data column per name and rows data lines, read as the
+  // program reads it; then the window over it.
+  explicit OpenWindow(int columns, int rows = 3) {
+    std::string text = "\"Time\"";
+    for (int c = 1; c <= columns; ++c) text += ",\"Column " + std::to_string(c) + "\"";
+    text += "\r\n";
+    for (int r = 0; r <= rows; ++r) {
+      text += "12:00:00.000";
+      for (int c = 1; c <= columns; ++c) text += "," + std::to_string(r * 10 + c);
+      text += "\r\n";
+    }
+    WriteBytes(dir.File("log.csv"), text);
+    ApplyDefaults(state.table);
+    state.LogPath = U(dir.File("log.csv"));
+    EXPECT_TRUE(ReadLog(state.LogPath, state.log, state.table));
+    window = std::make_unique<SettingsWindow>(state);
+    EXPECT_TRUE(window->created());
+  }
+  HWND At(int id) const { return window->Control(id); }
+  bool ClosePosted() const {
+    MSG message;
+    return PeekMessageW(&message, window->handle(), WM_CLOSE, WM_CLOSE, PM_NOREMOVE) != 0;
+  }
+};
+
+class Win32WindowLayout : public testing::TestWithParam<int> {};
+
+TEST_P(Win32WindowLayout, ControlsSitWhereTheLayoutPutsThem) {
+  const int columns = GetParam();
+  OpenWindow w(columns);
+  const HWND window = w.window->handle();
+  EXPECT_EQ(TextOf(window), L"Quarn Settings V0.71");
+  RECT client{};
+  GetClientRect(window, &client);
+  EXPECT_EQ(client.right, 480);
+  EXPECT_EQ(client.bottom, 370);
+  const LONG style = StyleOf(window);
+  EXPECT_TRUE((style & WS_SYSMENU) && (style & WS_CAPTION) && (style & WS_VISIBLE));
+  EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
+
+  // Centred on the work area, frame and all.
+  RECT frame{};
+  GetWindowRect(window, &frame);
+  MONITORINFO monitor{};
+  monitor.cbSize = sizeof monitor;
+  GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor);
+  EXPECT_LE(std::abs((frame.left - monitor.rcWork.left) - (monitor.rcWork.right - frame.right)), 1);
+  EXPECT_LE(std::abs((frame.top - monitor.rcWork.top) - (monitor.rcWork.bottom - frame.bottom)), 1);
+
+  const std::vector<ControlSpec> specs = WindowControls(w.state.log.ColumnCount);
+  HWND previous = nullptr;
+  for (const ControlSpec& c : specs) {
+    const HWND control = w.At(c.id);
+    ASSERT_NE(control, nullptr) << c.id;
+    EXPECT_EQ(GetDlgCtrlID(control), c.id);
+    const RECT r = ClientRectOf(control);
+    EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right - r.left, r.bottom - r.top}),
+              (std::vector<LONG>{c.x, c.y, c.width, c.height}))
+        << c.id;
+    // Created in this order: each one follows the one before among the window's children.
+    if (previous != nullptr) {
+      EXPECT_EQ(GetWindow(previous, GW_HWNDNEXT), control) << c.id;
+    }
+    previous = control;
+    const LONG s = StyleOf(control);
+    switch (c.kind) {
+      case ControlKind::Heading:
+        EXPECT_EQ(ClassOf(control), L"Static");
+        EXPECT_EQ(s & SS_TYPEMASK, SS_CENTER);
+        EXPECT_EQ(TextOf(control), std::wstring(c.text.begin(), c.text.end()));
+        break;
+      case ControlKind::CheckBox:
+        EXPECT_EQ(ClassOf(control), L"Button");
+        EXPECT_EQ(s & BS_TYPEMASK, BS_AUTOCHECKBOX);
+        EXPECT_EQ(TextOf(control), L"");
+        break;
+      case ControlKind::TextField:
+        EXPECT_EQ(ClassOf(control), L"Edit");
+        EXPECT_TRUE(s & ES_AUTOHSCROLL);
+        EXPECT_TRUE(GetWindowLongW(control, GWL_EXSTYLE) & WS_EX_CLIENTEDGE);
+        break;
+      case ControlKind::Swatch:
+        EXPECT_EQ(ClassOf(control), L"Static");
+        EXPECT_EQ(s & SS_TYPEMASK, SS_BITMAP);
+        EXPECT_TRUE(s & SS_NOTIFY);
+        EXPECT_FALSE(s & WS_TABSTOP);
+        break;
+      case ControlKind::Button:
+        EXPECT_EQ(ClassOf(control), L"Button");
+        EXPECT_EQ(s & BS_TYPEMASK, BS_PUSHBUTTON);
+        EXPECT_EQ(TextOf(control), std::wstring(c.text.begin(), c.text.end()));
+        break;
+    }
+  }
+  // The status bar comes last, along the bottom: the log's name centred, then the bar.
+  const HWND status = w.window->statusBar();
+  EXPECT_EQ(GetWindow(previous, GW_HWNDNEXT), status);
+  const RECT bar = ClientRectOf(status);
+  EXPECT_EQ((std::vector<LONG>{bar.left, bar.top, bar.right, bar.bottom}), (std::vector<LONG>{0, 350, 480, 370}));
+  int edges[2] = {};
+  ASSERT_EQ(SendMessageW(status, SB_GETPARTS, 2, reinterpret_cast<LPARAM>(edges)), 2);
+  EXPECT_EQ(edges[0], 200);
+  EXPECT_EQ(edges[1], 475);
+  wchar_t name[64] = {};
+  SendMessageW(status, SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(name));
+  EXPECT_STREQ(name, L"\tlog.csv");
+  RECT field{};
+  SendMessageW(status, SB_GETRECT, 1, reinterpret_cast<LPARAM>(&field));
+  const RECT progress = ClientRectOf(w.window->progressBar());
+  EXPECT_TRUE(EqualRect(&progress, &field));
+  PBRANGE range{};
+  SendMessageW(w.window->progressBar(), PBM_GETRANGE, FALSE, reinterpret_cast<LPARAM>(&range));
+  EXPECT_EQ(range.iLow, 0);
+  EXPECT_EQ(range.iHigh, 3);
+  EXPECT_EQ(SendMessageW(w.window->progressBar(), PBM_GETPOS, 0, 0), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(DataColumns, Win32WindowLayout, testing::Values(0, 1, 3, 9));
+
+TEST(Win32Window, TabAndShiftTabFollowTheOrderOfCreation) {
+  OpenWindow w(3);
+  std::vector<HWND> order;
+  for (const ControlSpec& c : WindowControls(w.state.log.ColumnCount)) {
+    if (c.kind == ControlKind::CheckBox || c.kind == ControlKind::TextField || c.kind == ControlKind::Button) {
+      order.push_back(w.At(c.id));
+    }
+  }
+  const HWND window = w.window->handle();
+  for (size_t i = 0; i < order.size(); ++i) {
+    EXPECT_EQ(GetNextDlgTabItem(window, order[i], FALSE), order[(i + 1) % order.size()]) << i;
+    EXPECT_EQ(GetNextDlgTabItem(window, order[(i + 1) % order.size()], TRUE), order[i]) << i;
+  }
+}
+
+TEST(Win32Window, RowsShowTheTableAndCheckboxesChangeItAtOnce) {
+  OpenWindow w(2);
+  w.state.table[1].Enabled = 2;  // as a settings file may hold it
+  w.state.table[1].Color = 0x00123456;
+  w.state.table[2].Enabled = 0;
+  w.state.table[2].Unit = u"kPa";
+  w.window.reset();
+  w.window = std::make_unique<SettingsWindow>(w.state);
+  EXPECT_EQ(SendMessageW(w.At(101), BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(SendMessageW(w.At(102), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_EQ(TextOf(w.At(111)), L"Column 1");
+  EXPECT_EQ(TextOf(w.At(122)), L"kPa");
+  const SwatchPixels swatch = PixelsOf(w.At(131));
+  EXPECT_EQ(swatch.width, 20);
+  EXPECT_EQ(swatch.height, 20);
+  EXPECT_EQ(swatch.bitsPerPixel, 24);
+  EXPECT_EQ(swatch.colors, std::vector<int32_t>(400, 0x00123456));
+
+  SendMessageW(w.At(101), BM_CLICK, 0, 0);
+  EXPECT_EQ(w.state.table[1].Enabled, 0);
+  SendMessageW(w.At(101), BM_CLICK, 0, 0);
+  EXPECT_EQ(w.state.table[1].Enabled, 1);
+  // Enter and Escape come as commands 1 and 2: those are headings, and do nothing.
+  SendMessageW(w.window->handle(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(w.At(IDOK)));
+  SendMessageW(w.window->handle(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  EXPECT_FALSE(w.ClosePosted());
+  EXPECT_FALSE(FileExists(w.dir.File("log.dif")));
+}
+
+TEST(Win32Window, ALeftClickOnASwatchOpensThePickerAndBlackIsAColour) {
+  OpenWindow w(2);
+  const int32_t before = w.state.table[1].Color;
+  ClickSwatch(w.At(131), WM_RBUTTONDOWN, WM_RBUTTONUP);
+  EXPECT_TRUE(w.dialogs.pickerOpenedWith.empty()) << "a right click opened the picker";
+
+  ClickSwatch(w.At(131), WM_LBUTTONDOWN, WM_LBUTTONUP);  // cancelled
+  ASSERT_EQ(w.dialogs.pickerOpenedWith, std::vector<int32_t>{before});
+  EXPECT_EQ(w.state.table[1].Color, before);
+  EXPECT_EQ(PixelsOf(w.At(131)).colors.front(), before);
+
+  w.dialogs.pickerAnswer = 0;  // black
+  ClickSwatch(w.At(131), WM_LBUTTONDOWN, WM_LBUTTONUP);
+  EXPECT_EQ(w.state.table[1].Color, 0);
+  EXPECT_EQ(PixelsOf(w.At(131)).colors, std::vector<int32_t>(400, 0));
+  EXPECT_EQ(w.state.table[2].Color, 0) << "row 2 has a colour of its own";
+
+  // The second press of a double click is no click of its own.
+  w.dialogs.pickerOpenedWith.clear();
+  ClickSwatch(w.At(132), WM_LBUTTONDBLCLK, WM_LBUTTONUP);
+  EXPECT_TRUE(w.dialogs.pickerOpenedWith.empty());
+}
+
+TEST(Win32Window, ResetBringsBackTheDefaultsOverTypedTexts) {
+  OpenWindow w(2);
+  SetWindowTextW(w.At(121), L"typed");
+  SendMessageW(w.At(101), BM_CLICK, 0, 0);
+  SendMessageW(w.At(150), BM_CLICK, 0, 0);
+  EXPECT_EQ(TextOf(w.At(121)), L"Lambda");  // the first row's default unit
+  EXPECT_EQ(SendMessageW(w.At(101), BM_GETCHECK, 0, 0), BST_CHECKED);
+  EXPECT_EQ(w.state.table[1].Enabled, 1);
+  EXPECT_FALSE(w.ClosePosted());
+}
+
+TEST(Win32Window, ConvertCopiesTheTextsExportsAndPostsTheClose) {
+  OpenWindow w(2, 250);
+  SetWindowTextW(w.At(111), L"Öltemp");
+  SetWindowTextW(w.At(121), L"");
+  SendMessageW(w.At(102), BM_CLICK, 0, 0);
+  SendMessageW(w.At(140), BM_CLICK, 0, 0);
+  EXPECT_EQ(w.state.table[1].Name, u"Öltemp");
+  EXPECT_EQ(w.state.table[1].Unit, u"");
+  EXPECT_EQ(w.state.TupleWidth, 2);
+  EXPECT_TRUE(w.dialogs.failures.empty());
+  EXPECT_NE(ReadBytes(w.dir.File("log.dif")).find("\"\xC3\x96ltemp\""), std::string::npos);
+  EXPECT_EQ(SendMessageW(w.window->progressBar(), PBM_GETPOS, 0, 0), 250);
+  EXPECT_TRUE(w.ClosePosted());
+  // A click that queued up during the export converts nothing twice.
+  ASSERT_TRUE(DeleteFileW(W(w.dir.File("log.dif")).c_str()));
+  SendMessageW(w.At(140), BM_CLICK, 0, 0);
+  EXPECT_FALSE(FileExists(w.dir.File("log.dif")));
+  w.window->RunUntilClosed();  // returns: the close was posted
+}
+
+TEST(Win32Window, ConvertWithEveryBoxUncheckedAndAFailedExport) {
+  OpenWindow w(2);
+  SendMessageW(w.At(101), BM_CLICK, 0, 0);
+  SendMessageW(w.At(102), BM_CLICK, 0, 0);
+  ASSERT_TRUE(CreateDirectoryW(W(w.dir.File("log.dif")).c_str(), nullptr));
+  SendMessageW(w.At(140), BM_CLICK, 0, 0);
+  EXPECT_EQ(w.state.TupleWidth, 1);
+  ASSERT_EQ(w.dialogs.failures.size(), 1u);
+  EXPECT_NE(w.dialogs.failures[0].find(u"log.dif"), std::u16string::npos);
+  EXPECT_TRUE(w.ClosePosted());
+}
+
+TEST(Win32Window, AtAnotherScaleTheSameLayoutIsScaledAndSwatchesStaySharp) {
+  OpenWindow w(3);
+  RECT suggested{10, 20, 10 + 800, 20 + 600};
+  SendMessageW(w.window->handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+  RECT client{};
+  GetClientRect(w.window->handle(), &client);
+  EXPECT_EQ(client.right, 720);
+  EXPECT_EQ(client.bottom, 555);
+  for (const ControlSpec& c : WindowControls(w.state.log.ColumnCount)) {
+    const RECT r = ClientRectOf(w.At(c.id));
+    EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right - r.left, r.bottom - r.top}),
+              (std::vector<LONG>{MulDiv(c.x, 3, 2), MulDiv(c.y, 3, 2), MulDiv(c.width, 3, 2), MulDiv(c.height, 3, 2)}))
+        << c.id;
+  }
+  const SwatchPixels swatch = PixelsOf(w.At(132));
+  EXPECT_EQ(swatch.width, 30);
+  EXPECT_EQ(swatch.colors, std::vector<int32_t>(900, w.state.table[2].Color));
+  const RECT bar = ClientRectOf(w.window->statusBar());
+  EXPECT_EQ(bar.top, 525);
+  int edges[2] = {};
+  SendMessageW(w.window->statusBar(), SB_GETPARTS, 2, reinterpret_cast<LPARAM>(edges));
+  EXPECT_EQ(edges[1], 713);
+}
+
+}  // namespace
