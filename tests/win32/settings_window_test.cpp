@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "convert/utf.h"
@@ -148,6 +149,17 @@ TEST_P(Win32WindowLayout, ControlsSitWhereTheLayoutPutsThem) {
   EXPECT_LE(std::abs((frame.left - monitor.rcWork.left) - (monitor.rcWork.right - frame.right)), 1);
   EXPECT_LE(std::abs((frame.top - monitor.rcWork.top) - (monitor.rcWork.bottom - frame.bottom)), 1);
 
+  // Every control writes in the system's dialog font.
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  ASSERT_TRUE(SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, w.window->dpi()));
+  const auto fontOf = [](HWND control) {
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), sizeof font, &font);
+    return std::pair{std::wstring(font.lfFaceName), font.lfHeight};
+  };
+  const std::pair dialogFont{std::wstring(metrics.lfMessageFont.lfFaceName), metrics.lfMessageFont.lfHeight};
+
   const std::vector<ControlSpec> specs = WindowControls(w.state.log.ColumnCount);
   HWND previous = nullptr;
   for (const ControlSpec& c : specs) {
@@ -163,6 +175,7 @@ TEST_P(Win32WindowLayout, ControlsSitWhereTheLayoutPutsThem) {
       EXPECT_EQ(GetWindow(previous, GW_HWNDNEXT), control) << c.id;
     }
     previous = control;
+    if (c.kind != ControlKind::Swatch) EXPECT_EQ(fontOf(control), dialogFont) << c.id;  // a swatch has no text
     const LONG s = StyleOf(control);
     switch (c.kind) {
       case ControlKind::Heading:
@@ -196,6 +209,7 @@ TEST_P(Win32WindowLayout, ControlsSitWhereTheLayoutPutsThem) {
   // The status bar comes last, along the bottom: the log's name centred, then the bar.
   const HWND status = w.window->statusBar();
   EXPECT_EQ(GetWindow(previous, GW_HWNDNEXT), status);
+  EXPECT_EQ(fontOf(status), dialogFont);
   const RECT bar = ClientRectOf(status);
   EXPECT_EQ((std::vector<LONG>{bar.left, bar.top, bar.right, bar.bottom}), (std::vector<LONG>{0, 350, 480, 370}));
   int edges[2] = {};
@@ -308,7 +322,7 @@ TEST(Win32Window, ConvertCopiesTheTextsExportsAndPostsTheClose) {
   EXPECT_TRUE(w.dialogs.failures.empty());
   EXPECT_NE(ReadBytes(w.dir.File("log.dif")).find("\"\xC3\x96ltemp\""), std::string::npos);
   EXPECT_EQ(SendMessageW(w.window->progressBar(), PBM_GETPOS, 0, 0), 250);
-  EXPECT_TRUE(w.ClosePosted());
+  ASSERT_TRUE(w.ClosePosted());  // else the loop below would wait for ever
   // A click that queued up during the export converts nothing twice.
   ASSERT_TRUE(DeleteFileW(W(w.dir.File("log.dif")).c_str()));
   SendMessageW(w.At(140), BM_CLICK, 0, 0);
