@@ -175,7 +175,9 @@ TEST_P(Win32WindowLayout, ControlsSitWhereTheLayoutPutsThem) {
       EXPECT_EQ(GetWindow(previous, GW_HWNDNEXT), control) << c.id;
     }
     previous = control;
-    if (c.kind != ControlKind::Swatch) EXPECT_EQ(fontOf(control), dialogFont) << c.id;  // a swatch has no text
+    if (c.kind != ControlKind::Swatch) {  // a swatch has no text
+      EXPECT_EQ(fontOf(control), dialogFont) << c.id;
+    }
     const LONG s = StyleOf(control);
     switch (c.kind) {
       case ControlKind::Heading:
