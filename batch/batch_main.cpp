@@ -22,7 +22,8 @@ namespace {
 
 constexpr const char* kProgram = "quarn2dif-batch";
 
-constexpr const char* kUsage =
+std::string UsageText() {
+  return std::string(
     "Usage: quarn2dif-batch [OPTION]... LOG...\n"
     "Converts each Quarn log into DIF files, exactly as \"Convert\" in the window\n"
     "program does with the saved channel settings, and prints each file as soon as\n"
@@ -33,7 +34,7 @@ constexpr const char* kUsage =
     "  --settings FILE    take the channel settings from FILE, which must exist;\n"
     "                     without it, from the settings file of the window program\n"
     "                     in this program's folder (beside it for a portable copy,\n"
-    "                     ~/.config/quarn2dif/quarn2dif.ini for an installed one),\n"
+    "                     ") + kInstalledSettingsPlace + " for an installed one),\n"
     "                     or the defaults where there is none. The settings file is\n"
     "                     never written.\n"
     "  --output-dir DIR   write the DIF files into DIR instead of beside each log,\n"
@@ -48,8 +49,9 @@ constexpr const char* kUsage =
     "  1  a log could not be read, an output could not be written, or the list\n"
     "     of files could not be printed\n"
     "  2  the command line was wrong, or the --settings file cannot be read\n"
-    "  129, 130, 143  interrupted by SIGHUP, SIGINT or SIGTERM; the file being\n"
-    "     written is removed, the files listed before are complete\n";
+    "  129, 130, 143  interrupted by " + kInterruptions + ";\n"
+    "     the file being written is removed, the files listed before are complete\n";
+}
 
 constexpr const char* kVersionText =
     "quarn2dif-batch 0.71\n"
@@ -231,7 +233,7 @@ int RunBatch(int argc, char** argv) {
         run.outputFolder = ArgumentText(optarg);
         break;
       case kHelp:
-        return PrintText(kUsage);
+        return PrintText(UsageText().c_str());
       case kVersion:
         return PrintText(kVersionText);
       case ':':

@@ -9,6 +9,11 @@
 #include <string>
 #include <string_view>
 
+// For --help: where an installed copy keeps its settings, and what
+// interrupts the program with 129, 130 and 143.
+extern const char kInstalledSettingsPlace[];
+extern const char kInterruptions[];
+
 // The converter, with its arguments in UTF-8 (on Linux: the bytes as given).
 int RunBatch(int argc, char** argv);
 

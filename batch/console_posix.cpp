@@ -12,6 +12,9 @@
 #include "convert/temp_file.h"
 #include "convert/utf.h"
 
+const char kInstalledSettingsPlace[] = "~/.config/quarn2dif/quarn2dif.ini";
+const char kInterruptions[] = "SIGHUP, SIGINT or SIGTERM";
+
 namespace {
 
 const volatile std::sig_atomic_t* g_progressShown = nullptr;

@@ -14,6 +14,9 @@
 #include "convert/utf.h"
 #include "convert/wide_path_windows.h"
 
+const char kInstalledSettingsPlace[] = "%APPDATA%\\quarn2dif\\quarn2dif.ini";
+const char kInterruptions[] = "closing the console, Ctrl+C or a shutdown";
+
 namespace {
 
 const volatile std::sig_atomic_t* g_progressShown = nullptr;
