@@ -9,7 +9,7 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 FUZZ_SECONDS ?= 300
 
-.PHONY: all run test windows sanitize fuzz-build fuzz bench package clean
+.PHONY: all run test windows windows-package sanitize fuzz-build fuzz bench package clean
 
 all: test
 
@@ -32,13 +32,22 @@ test: fuzz-build windows
 	cd $(WINDOWS_BUILD) && ctest --output-on-failure
 	cd $(BUILD)-fuzz && ctest --output-on-failure
 
-# quarn2dif-batch.exe and the Windows test programs, with Debian's MinGW-w64
-# cross compiler; the tests run under Wine (WINEPREFIX in the build folder).
+# quarn2dif.exe, quarn2dif-batch.exe, their zip and installer, and the Windows
+# test programs, with Debian's MinGW-w64 cross compiler; the tests run under
+# Wine (WINEPREFIX in the build folder).
 windows:
 	./scripts/install-deps windows
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+# The portable zip and the installer of the Windows programs, into
+# $(WINDOWS_BUILD)/: quarn2dif-0.71-windows-x64.zip and quarn2dif-0.71-setup.exe.
+windows-package:
+	./scripts/install-deps windows
+	[ -f $(WINDOWS_BUILD)/CMakeCache.txt ] || cmake -S . -B $(WINDOWS_BUILD) \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target windows_package
 
 # The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize:

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# The Windows packages under Wine, in a fresh prefix: the portable zip keeps
+# its settings beside the program; the installer, silent, puts both programs
+# into Program Files with a shortcut and an uninstaller that Windows lists,
+# and the installed copy takes its settings from %APPDATA%; the uninstaller
+# removes the programs and leaves the user's settings.
+#   package_test.sh ZIP SETUP DATA_DIR
+set -u
+zip=$1 setup=$2 data=$3
+fail() { echo "FAILED: $*"; exit 1; }
+for tool in wine wineserver winepath unzip; do
+  command -v $tool >/dev/null || fail "$tool is missing (scripts/install-deps installs it)"
+done
+[ -f "$zip" ] && [ -f "$setup" ] || fail "no packages: make windows-package builds them"
+
+work=$(mktemp -d /tmp/quarn2dif-packages-XXXXXX)
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
+unset DISPLAY
+trap 'bash "$(dirname "$0")/../windows/wine_cleanup.sh" "$WINEPREFIX"; rm -rf "$work"' EXIT
+mkdir -p "$work/logs"
+cp "$data/run 1.csv" "$work/logs/run 1.csv"
+log=$(winepath -w "$work/logs/run 1.csv" 2>/dev/null)
+crlf_only() { ! tr -d '\r' <"$1" | cmp -s - "$1" && [ "$(grep -c $'[^\r]$' "$1")" -eq 0 ]; }
+# Converts the log with a copy of the batch converter; the first channel's name in the export.
+converted_name() {
+  rm -f "$work/logs/run 1.dif"
+  wine "$1" "$log" >"$work/batch.log" 2>&1 || fail "$1: exit $?: $(cat "$work/batch.log")"
+  grep -a -A2 '^"Name:"' "$work/logs/run 1.dif" | tail -n 1 | tr -d '\r"'
+}
+
+# The portable zip: one folder, both programs, the texts in Windows' line ends.
+unzip -q "$zip" -d "$work/portable" || fail "the zip cannot be unpacked"
+listing=$(cd "$work/portable" && find . -type f | sort | tr '\n' ' ')
+[ "$listing" = "./quarn2dif-0.71/LICENSE.txt ./quarn2dif-0.71/README.txt ./quarn2dif-0.71/quarn2dif-batch.exe ./quarn2dif-0.71/quarn2dif.exe " ] ||
+  fail "the zip holds: $listing"
+for text in README.txt LICENSE.txt; do
+  crlf_only "$work/portable/quarn2dif-0.71/$text" || fail "$text has lines not ended by CR LF"
+done
+printf '\xEF\xBB\xBF[Channel1]\r\nName = Portable\r\n' >"$work/portable/quarn2dif-0.71/quarn2dif.ini"
+[ "$(converted_name "$work/portable/quarn2dif-0.71/quarn2dif-batch.exe")" = Portable ] ||
+  fail "the portable copy did not take the settings beside it"
+
+# The installer, silent.
+wine "$setup" /S >"$work/setup.log" 2>&1 || fail "setup: exit $?: $(cat "$work/setup.log")"
+wineserver -w
+installed="$WINEPREFIX/drive_c/Program Files/quarn2dif"
+for file in quarn2dif.exe quarn2dif-batch.exe README.txt LICENSE.txt uninstall.exe; do
+  [ -f "$installed/$file" ] || fail "not installed: $file"
+done
+shortcut="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/quarn2dif.lnk"
+[ -f "$shortcut" ] || fail "no Start-menu shortcut"
+key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\quarn2dif'
+wine reg query "$key" /v DisplayName 2>/dev/null | grep -q 'quarn2dif 0.71' || fail "the uninstaller is not registered"
+wine reg query "$key" /v UninstallString 2>/dev/null | grep -q 'uninstall.exe' || fail "no UninstallString"
+version=$(wine "C:\\Program Files\\quarn2dif\\quarn2dif-batch.exe" --version 2>&1 | head -n 1 | tr -d '\r')
+[ "$version" = "quarn2dif-batch 0.71" ] || fail "the installed converter says: $version"
+
+# The installed copy keeps its settings in %APPDATA%: without them it would
+# look beside itself, find nothing and export the header's name.
+appdata=$(winepath -u "$(wine cmd /c 'echo %APPDATA%' 2>/dev/null | tr -d '\r')" 2>/dev/null)
+[ -d "$appdata" ] || fail "no %APPDATA% folder: $appdata"
+mkdir -p "$appdata/quarn2dif"
+printf '\xEF\xBB\xBF[Channel1]\r\nName = Installed\r\n' >"$appdata/quarn2dif/quarn2dif.ini"
+[ "$(converted_name "C:\\Program Files\\quarn2dif\\quarn2dif-batch.exe")" = Installed ] ||
+  fail "the installed copy did not take its settings from %APPDATA%"
+
+# The uninstaller, silent: the programs, the shortcut and the entry go; the settings stay.
+wine "C:\\Program Files\\quarn2dif\\uninstall.exe" /S >"$work/uninstall.log" 2>&1 ||
+  fail "uninstall: exit $?: $(cat "$work/uninstall.log")"
+wineserver -w
+[ ! -e "$installed" ] || fail "left in Program Files: $(ls -A "$installed")"
+[ ! -e "$shortcut" ] || fail "the shortcut stayed"
+! wine reg query "$key" >/dev/null 2>&1 || fail "the uninstall entry stayed"
+[ -f "$appdata/quarn2dif/quarn2dif.ini" ] || fail "uninstalling removed the user's settings"
+
+echo "packages: the zip is portable, the installer installs and uninstalls silently"
