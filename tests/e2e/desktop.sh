@@ -16,8 +16,10 @@ until_ok() {
 }
 
 # Starts Xvfb on a free display and points DISPLAY at it; its pid in xvfb_pid.
+# Without -noreset the server resets whenever its last client (each xdotool
+# call) leaves, and drops a program that connects during the reset.
 start_xvfb() {
-  Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp >"$work/display" 2>"$work/xvfb.log" &
+  Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp -noreset >"$work/display" 2>"$work/xvfb.log" &
   xvfb_pid=$!
   until_ok 20 test -s "$work/display" || skip "Xvfb did not start: $(cat "$work/xvfb.log")"
   export DISPLAY=":$(head -n 1 "$work/display")"
