@@ -1,5 +1,6 @@
-# What the end-to-end scripts share: a private X server, waiting, and finding
-# and clicking windows as a user would. Sourced; expects $work, a scratch folder.
+# What the end-to-end scripts share: a scratch folder, a private X server and
+# window manager, waiting, and finding and clicking windows as a user would.
+# Sourced; open_scratch first.
 
 skip() { echo "SKIPPED: $*"; exit 77; }
 fail() { echo "FAILED: $*"; exit 1; }
@@ -13,6 +14,23 @@ until_ok() {
     [ $SECONDS -lt $deadline ] || return 1
     sleep 0.1
   done
+}
+
+# Makes the scratch folder $work; on exit the program ($app_pid), whatever
+# the script's before_close does, the window manager and the X server are
+# stopped and the folder removed.
+open_scratch() {
+  work=$(mktemp -d "/tmp/quarn2dif-$1-XXXXXX")
+  xvfb_pid="" wm_pid="" app_pid=""
+  trap close_scratch EXIT
+}
+close_scratch() {
+  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+  if declare -F before_close >/dev/null; then before_close; fi
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
 }
 
 # Starts Xvfb on a free display and points DISPLAY at it; its pid in xvfb_pid.
@@ -44,4 +62,18 @@ click_at() {  # window, x, y in the window's client area
   sleep 0.2  # a click right after the move can land before the pointer
   xdotool click 1
   sleep 0.2
+}
+
+start_wm() {
+  openbox --config-file /dev/null >"$work/wm.log" 2>&1 &
+  wm_pid=$!
+}
+
+# Waits for the program ($app_pid) to end, and fails unless it ended with 0.
+finish() {
+  until_ok 60 bash -c "! kill -0 $app_pid 2>/dev/null" || fail "the program did not end"
+  wait "$app_pid"
+  local code=$?
+  app_pid=""
+  [ $code -eq 0 ] || fail "exit code $code: $(cat "$work/app.log")"
 }

@@ -13,19 +13,7 @@ command -v xdotool >/dev/null || fail "xdotool is missing (scripts/install-deps 
 command -v xwininfo >/dev/null || fail "xwininfo is missing (scripts/install-deps installs it)"
 command -v openbox >/dev/null || fail "openbox is missing (scripts/install-deps installs it)"
 
-work=$(mktemp -d /tmp/quarn2dif-e2e-XXXXXX)
-xvfb_pid=""
-app_pid=""
-wm_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
+open_scratch e2e
 start_xvfb
 
 # The program keeps its settings beside itself, so it runs from a folder of ours.
@@ -48,13 +36,6 @@ choose_log() {
   until_ok 30 found "Quarn Settings V0.71" || fail "no settings window: $(cat "$work/app.log")"
   window=$(window_of "Quarn Settings V0.71")
   until_ok 10 painted "$window"
-}
-finish() {
-  until_ok 60 bash -c "! kill -0 $app_pid 2>/dev/null" || fail "the program did not end"
-  wait "$app_pid"
-  local code=$?
-  app_pid=""
-  [ $code -eq 0 ] || fail "exit code $code: $(cat "$work/app.log")"
 }
 
 # Run 1: choose, open and cancel the colour picker, convert.
@@ -90,8 +71,7 @@ cmp "$work/bin/quarn2dif.ini" "$data/run_1_settings.ini" || fail "the settings f
 
 # Run 3: under a window manager the frame, title bar included, is centred on
 # the 1024 x 768 screen; the window manager's close ends the program.
-openbox --config-file /dev/null >"$work/wm.log" 2>&1 &
-wm_pid=$!
+start_wm
 (cd "$work" && exec "$work/bin/quarn2dif") >"$work/app.log" 2>&1 &
 app_pid=$!
 choose_log

@@ -15,21 +15,10 @@ for tool in wine xdotool xwininfo openbox import; do
   command -v $tool >/dev/null || fail "$tool is missing (scripts/install-deps installs it)"
 done
 
-work=$(mktemp -d /tmp/quarn2dif-wine-e2e-XXXXXX)
-xvfb_pid="" app_pid="" wm_pid=""
-cleanup() {
-  [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-  bash "$(dirname "$0")/../windows/wine_cleanup.sh" "$WINEPREFIX"
-  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
+before_close() { bash "$(dirname "$0")/../windows/wine_cleanup.sh" "$WINEPREFIX"; }
+open_scratch wine-e2e
 start_xvfb
-openbox --config-file /dev/null >"$work/wm.log" 2>&1 &
-wm_pid=$!
+start_wm
 
 # A portable copy keeps its settings beside itself: it runs from a folder of ours.
 mkdir -p "$work/bin" "$work/logs"
@@ -53,13 +42,6 @@ choose_log() {
   window=$(window_of '^Quarn Settings V0.71$')
   until_ok 10 painted "$window"
   [ "$(size "$window")" = 480x370 ] || fail "the client area is $(size "$window"), not 480x370"
-}
-finish() {
-  until_ok 60 bash -c "! kill -0 $app_pid 2>/dev/null" || fail "the program did not end"
-  wait "$app_pid"
-  local code=$?
-  app_pid=""
-  [ $code -eq 0 ] || fail "exit code $code: $(cat "$work/app.log")"
 }
 
 # Run 1: the colour picker opened and cancelled; row 2 off, row 1 renamed; Convert.
