@@ -27,8 +27,8 @@ const char16_t* HeadingOfRowBase(int base) {
 
 }  // namespace
 
-std::vector<ControlSpec> WindowControls(int32_t columnCount) {
-  std::vector<ControlSpec> controls;
+std::vector<WindowControl> WindowControls(int32_t columnCount) {
+  std::vector<WindowControl> controls;
   for (const Heading& h : kHeadings) controls.push_back({ControlKind::Heading, h.id, h.x, 10, h.width, 20, h.text, 0});
   const int rows = std::max(UsedSlots(columnCount) - 1, 0);
   for (int k = 1; k <= rows; ++k) {

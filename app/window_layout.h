@@ -1,6 +1,6 @@
 // The settings window as any toolkit draws it: its controls in creation
 // order, with their numbers, places and texts, and what each event does to
-// the program's values. The Qt window renders this; so will a Win32 one.
+// the program's values. The Qt and the Win32 window both render this.
 #pragma once
 
 #include <cstdint>
@@ -35,7 +35,7 @@ inline constexpr int kResetButtonId = 150;
 
 enum class ControlKind { Heading, CheckBox, TextField, Swatch, Button };
 
-struct ControlSpec {
+struct WindowControl {
   ControlKind kind;
   int id;
   int x;
@@ -44,12 +44,12 @@ struct ControlSpec {
   int height;
   std::u16string text;  // a heading's or a button's caption
   int channel;          // the table slot a row's control shows; 0 for the others
-  bool operator==(const ControlSpec&) const = default;
+  bool operator==(const WindowControl&) const = default;
 };
 
 // Headings, then each data channel's row (box, name, unit, swatch, min, max),
 // then "Convert" and "Reset": the order of creation and of Tab.
-std::vector<ControlSpec> WindowControls(int32_t columnCount);
+std::vector<WindowControl> WindowControls(int32_t columnCount);
 
 // What a screen reader says for a row's control: its heading and the channel.
 std::u16string AccessibleName(int id, const std::u16string& channelName);

@@ -72,7 +72,7 @@ SettingsWindow::SettingsWindow(ProgramState& state) : QWidget(nullptr), state_(s
   setFont(compact);
 
   rows_.resize(static_cast<size_t>(std::max(UsedSlots(state_.log.ColumnCount) - 1, 0)));
-  for (const ControlSpec& c : WindowControls(state_.log.ColumnCount)) {
+  for (const WindowControl& c : WindowControls(state_.log.ColumnCount)) {
     Row* row = c.channel > 0 ? &rows_[static_cast<size_t>(c.channel - 1)] : nullptr;
     const int k = c.channel;
     switch (c.kind) {

@@ -100,7 +100,7 @@ SettingsWindow::~SettingsWindow() {
 
 HWND SettingsWindow::Control(int controlId) const {
   for (const Placed& c : controls_) {
-    if (c.spec.id == controlId) return c.hwnd;
+    if (c.control.id == controlId) return c.hwnd;
   }
   return nullptr;
 }
@@ -110,7 +110,7 @@ int SettingsWindow::Scaled(int pixels) const { return MulDiv(pixels, static_cast
 void SettingsWindow::Build() {
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   int rows = 0;
-  for (const ControlSpec& c : WindowControls(state_.log.ColumnCount)) {
+  for (const WindowControl& c : WindowControls(state_.log.ColumnCount)) {
     const wchar_t* kind = L"STATIC";
     DWORD style = WS_CHILD | WS_VISIBLE;
     DWORD exStyle = 0;
@@ -202,7 +202,7 @@ void SettingsWindow::ApplyScale(const RECT* suggested) {
   }
 
   for (const Placed& c : controls_) {
-    SetWindowPos(c.hwnd, nullptr, Scaled(c.spec.x), Scaled(c.spec.y), Scaled(c.spec.width), Scaled(c.spec.height),
+    SetWindowPos(c.hwnd, nullptr, Scaled(c.control.x), Scaled(c.control.y), Scaled(c.control.width), Scaled(c.control.height),
                  SWP_NOZORDER | SWP_NOACTIVATE);
     SendMessageW(c.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   }
@@ -284,15 +284,15 @@ void SettingsWindow::OnCommand(int id, int code, HWND from) {
   if (closed_) return;
   for (const Placed& c : controls_) {
     // The keyboard's OK and Cancel (1 and 2) come as commands of headings.
-    if (c.spec.id != id || c.hwnd != from) continue;
-    switch (c.spec.kind) {
+    if (c.control.id != id || c.hwnd != from) continue;
+    switch (c.control.kind) {
       case ControlKind::CheckBox:
         if (code == BN_CLICKED) {
-          ToggleChannel(state_, c.spec.channel, SendMessageW(c.hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED);
+          ToggleChannel(state_, c.control.channel, SendMessageW(c.hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED);
         }
         break;
       case ControlKind::Swatch:
-        if (code == STN_CLICKED) PickColor(c.spec.channel);  // a double click's second press is STN_DBLCLK
+        if (code == STN_CLICKED) PickColor(c.control.channel);  // a double click's second press is STN_DBLCLK
         break;
       case ControlKind::Button:
         if (code == BN_CLICKED) id == kConvertButtonId ? Convert() : Reset();

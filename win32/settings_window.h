@@ -35,7 +35,7 @@ class SettingsWindow {
 
  private:
   struct Placed {
-    ControlSpec spec;
+    WindowControl control;
     HWND hwnd;
   };
 

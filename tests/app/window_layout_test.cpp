@@ -19,9 +19,9 @@ struct LayoutCase {
 TEST(WindowLayout, ControlsInCreationOrderForAnyNumberOfColumns) {
   const LayoutCase cases[] = {{0, 0, 50}, {1, 0, 50}, {2, 1, 80}, {4, 3, 140}, {10, 9, 320}, {12, 9, 320}};
   for (const LayoutCase& c : cases) {
-    const std::vector<ControlSpec> controls = WindowControls(c.columnCount);
+    const std::vector<WindowControl> controls = WindowControls(c.columnCount);
     ASSERT_EQ(controls.size(), static_cast<size_t>(6 + 6 * c.rows + 2)) << c.columnCount;
-    const ControlSpec headings[] = {{ControlKind::Heading, 3, 10, 10, 50, 20, u"In use", 0},
+    const WindowControl headings[] = {{ControlKind::Heading, 3, 10, 10, 50, 20, u"In use", 0},
                                     {ControlKind::Heading, 1, 70, 10, 150, 20, u"Fieldname", 0},
                                     {ControlKind::Heading, 2, 230, 10, 50, 20, u"Unit", 0},
                                     {ControlKind::Heading, 4, 290, 10, 50, 20, u"Color", 0},
@@ -30,7 +30,7 @@ TEST(WindowLayout, ControlsInCreationOrderForAnyNumberOfColumns) {
     for (size_t i = 0; i < 6; ++i) EXPECT_EQ(controls[i], headings[i]) << c.columnCount;
     for (int k = 1; k <= c.rows; ++k) {
       const int y = 30 * k + 10;
-      const ControlSpec row[] = {{ControlKind::CheckBox, 100 + k, 25, y, 20, 20, {}, k},
+      const WindowControl row[] = {{ControlKind::CheckBox, 100 + k, 25, y, 20, 20, {}, k},
                                  {ControlKind::TextField, 110 + k, 70, y, 150, 20, {}, k},
                                  {ControlKind::TextField, 120 + k, 230, y, 50, 20, {}, k},
                                  {ControlKind::Swatch, 130 + k, 305, y, 20, 20, {}, k},
@@ -39,8 +39,8 @@ TEST(WindowLayout, ControlsInCreationOrderForAnyNumberOfColumns) {
       for (size_t i = 0; i < 6; ++i) EXPECT_EQ(controls[6 + 6 * (k - 1) + i], row[i]) << c.columnCount << " row " << k;
     }
     EXPECT_EQ(controls[controls.size() - 2],
-              (ControlSpec{ControlKind::Button, 140, 70, c.buttonsY, 150, 30, u"Convert", 0}));
-    EXPECT_EQ(controls.back(), (ControlSpec{ControlKind::Button, 150, 230, c.buttonsY, 50, 30, u"Reset", 0}));
+              (WindowControl{ControlKind::Button, 140, 70, c.buttonsY, 150, 30, u"Convert", 0}));
+    EXPECT_EQ(controls.back(), (WindowControl{ControlKind::Button, 150, 230, c.buttonsY, 50, 30, u"Reset", 0}));
     // Everything fits above the status bar.
     EXPECT_LE(c.buttonsY + 30, kWindowHeight - kStatusBarHeight);
   }

@@ -160,9 +160,9 @@ TEST_P(Win32WindowLayout, ControlsSitWhereTheLayoutPutsThem) {
   };
   const std::pair dialogFont{std::wstring(metrics.lfMessageFont.lfFaceName), metrics.lfMessageFont.lfHeight};
 
-  const std::vector<ControlSpec> specs = WindowControls(w.state.log.ColumnCount);
+  const std::vector<WindowControl> controls = WindowControls(w.state.log.ColumnCount);
   HWND previous = nullptr;
-  for (const ControlSpec& c : specs) {
+  for (const WindowControl& c : controls) {
     const HWND control = w.At(c.id);
     ASSERT_NE(control, nullptr) << c.id;
     EXPECT_EQ(GetDlgCtrlID(control), c.id);
@@ -237,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(DataColumns, Win32WindowLayout, testing::Values(0, 1, 3
 TEST(Win32Window, TabAndShiftTabFollowTheOrderOfCreation) {
   OpenWindow w(3);
   std::vector<HWND> order;
-  for (const ControlSpec& c : WindowControls(w.state.log.ColumnCount)) {
+  for (const WindowControl& c : WindowControls(w.state.log.ColumnCount)) {
     if (c.kind == ControlKind::CheckBox || c.kind == ControlKind::TextField || c.kind == ControlKind::Button) {
       order.push_back(w.At(c.id));
     }
@@ -352,7 +352,7 @@ TEST(Win32Window, AtAnotherScaleTheSameLayoutIsScaledAndSwatchesStaySharp) {
   GetClientRect(w.window->handle(), &client);
   EXPECT_EQ(client.right, 720);
   EXPECT_EQ(client.bottom, 555);
-  for (const ControlSpec& c : WindowControls(w.state.log.ColumnCount)) {
+  for (const WindowControl& c : WindowControls(w.state.log.ColumnCount)) {
     const RECT r = ClientRectOf(w.At(c.id));
     EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right - r.left, r.bottom - r.top}),
               (std::vector<LONG>{MulDiv(c.x, 3, 2), MulDiv(c.y, 3, 2), MulDiv(c.width, 3, 2), MulDiv(c.height, 3, 2)}))
