@@ -1,6 +1,7 @@
 #include "app/window_layout.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -11,19 +12,9 @@ struct Heading {
   int x;
   int width;
 };
+// In the order of a row's controls, whose bases run 100, 110, ... 150.
 constexpr Heading kHeadings[] = {{3, u"In use", 10, 50}, {1, u"Fieldname", 70, 150}, {2, u"Unit", 230, 50},
                                  {4, u"Color", 290, 50}, {5, u"Min", 350, 50},        {6, u"Max", 410, 50}};
-
-const char16_t* HeadingOfRowBase(int base) {
-  switch (base) {
-    case kEnabledBoxBase: return u"In use";
-    case kNameFieldBase: return u"Fieldname";
-    case kUnitFieldBase: return u"Unit";
-    case kColorSwatchBase: return u"Color";
-    case kMinFieldBase: return u"Min";
-    default: return u"Max";
-  }
-}
 
 }  // namespace
 
@@ -47,7 +38,8 @@ std::vector<WindowControl> WindowControls(int32_t columnCount) {
 }
 
 std::u16string AccessibleName(int id, const std::u16string& channelName) {
-  return std::u16string(HeadingOfRowBase(id / 10 * 10)) + u": " + channelName;
+  const int column = std::clamp(id / 10 - kEnabledBoxBase / 10, 0, static_cast<int>(std::size(kHeadings)) - 1);
+  return std::u16string(kHeadings[column].text) + u": " + channelName;
 }
 
 std::u16string_view StatusFileName(std::u16string_view logPath) {
