@@ -60,7 +60,7 @@ constexpr const char* kVersionText =
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
 
-volatile std::sig_atomic_t g_progressShown = 0;
+std::atomic<bool> g_progressShown{false};
 
 // While an export runs, an interruption is taken only while a file is being
 // written: never between a file's rename and its line in the list.
@@ -105,12 +105,12 @@ class TerminalProgress {
     if (percent == last_ && what == what_) return;
     last_ = percent;
     what_ = what;
-    g_progressShown = 1;
-    WriteText(stderr, "\r" + Line(what, percent) + "\033[K");
+    g_progressShown = true;
+    ShowProgressLine(Line(what, percent));
   }
   void Clear() {
-    if (shown_ && last_ >= 0) WriteText(stderr, "\r\033[K");
-    g_progressShown = 0;
+    if (shown_ && last_ >= 0) ClearProgressLine();
+    g_progressShown = false;
     last_ = -1;
   }
 

@@ -3,7 +3,7 @@
 // system; the program itself (batch_main.cpp) is the same everywhere.
 #pragma once
 
-#include <csignal>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -28,11 +28,16 @@ bool WriteText(std::FILE* stream, std::string_view text);
 bool IsTerminal(std::FILE* stream);
 // The width of the terminal that stderr is, 80 when unknown.
 size_t TerminalColumns();
+// The progress line on the terminal that stderr is: shown in place of what
+// it showed before, or cleared.
+void ShowProgressLine(const std::string& line);
+void ClearProgressLine();
 
 // Ctrl+C, a kill or a closed terminal removes our temporary, clears the
-// progress line while progressShown is set, and ends the program with 128 +
-// the signal's number (130 for Ctrl+C on Windows too).
-void CatchInterruptions(const volatile std::sig_atomic_t* progressShown);
+// progress line while progressShown is set, and ends the program: on Linux by
+// that signal (a signal ignored at the start stays ignored), on Windows with
+// 129, 130 or 143. A closed output is a write error, not the program's end.
+void CatchInterruptions(const std::atomic<bool>* progressShown);
 // While held, an interruption waits; LetInterruptionsThrough takes any that waits.
 void HoldInterruptions();
 void LetInterruptionsThrough();

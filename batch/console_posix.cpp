@@ -17,11 +17,24 @@ const char kInterruptions[] = "SIGHUP, SIGINT or SIGTERM";
 
 namespace {
 
-const volatile std::sig_atomic_t* g_progressShown = nullptr;
+// Read by the signal handler: lock-free, so ordered for it.
+std::atomic<const std::atomic<bool>*> g_progressShown{nullptr};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<const std::atomic<bool>*>::is_always_lock_free);
 
+// After the cleanup, the program ends by the signal itself, so that a shell
+// running it in a loop sees it was interrupted and stops too.
 void Interrupted(int signal) {
   RemoveTemporariesNow();
-  if (g_progressShown != nullptr && *g_progressShown != 0) (void)!write(STDERR_FILENO, "\r\033[K", 4);
+  const std::atomic<bool>* shown = g_progressShown.load();
+  if (shown != nullptr && shown->load()) (void)!write(STDERR_FILENO, "\r\033[K", 4);
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigaction(signal, &action, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  raise(signal);
+  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);  // the signal is taken here
   _exit(128 + signal);
 }
 
@@ -54,28 +67,43 @@ size_t TerminalColumns() {
   return ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
 }
 
-void CatchInterruptions(const volatile std::sig_atomic_t* progressShown) {
+void ShowProgressLine(const std::string& line) { WriteText(stderr, "\r" + line + "\033[K"); }
+
+void ClearProgressLine() { WriteText(stderr, "\r\033[K"); }
+
+void CatchInterruptions(const std::atomic<bool>* progressShown) {
   g_progressShown = progressShown;
   struct sigaction action {};
   action.sa_handler = Interrupted;
   action.sa_mask = InterruptionSignals();
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    // nohup, or a shell's background job: what was ignored stays ignored.
+    struct sigaction old {};
+    if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    sigaction(signal, &action, nullptr);
+  }
+  // A reader that went away (| head) makes writes fail with EPIPE instead.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, nullptr);
 }
 
+// The threads an export starts take the mask of the thread that starts them,
+// so an interruption always reaches the thread that lets it through.
 void HoldInterruptions() {
   const sigset_t signals = InterruptionSignals();
-  sigprocmask(SIG_BLOCK, &signals, nullptr);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 }
 
 void LetInterruptionsThrough() {
   const sigset_t signals = InterruptionSignals();
-  sigprocmask(SIG_UNBLOCK, &signals, nullptr);
-  sigprocmask(SIG_BLOCK, &signals, nullptr);
+  pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 }
 
 void ReleaseInterruptions() {
   const sigset_t signals = InterruptionSignals();
-  sigprocmask(SIG_UNBLOCK, &signals, nullptr);
+  pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
 }
 
 std::string ReadableFileProblem(std::u16string_view path) {

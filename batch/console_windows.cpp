@@ -19,7 +19,7 @@ const char kInterruptions[] = "closing the console, Ctrl+C or a shutdown";
 
 namespace {
 
-const volatile std::sig_atomic_t* g_progressShown = nullptr;
+std::atomic<const std::atomic<bool>*> g_progressShown{nullptr};
 std::mutex g_gate;  // held while no interruption may end the program
 std::atomic<bool> g_pending{false};
 
@@ -32,7 +32,8 @@ BOOL WINAPI Interrupted(DWORD event) {
   g_pending = true;
   const std::lock_guard<std::mutex> lock(g_gate);
   RemoveTemporariesNow();
-  if (g_progressShown != nullptr && *g_progressShown != 0) WriteText(stderr, "\r\033[K");
+  const std::atomic<bool>* shown = g_progressShown.load();
+  if (shown != nullptr && shown->load()) ClearProgressLine();
   ExitProcess(event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? 130 : event == CTRL_CLOSE_EVENT ? 129 : 143);
 }
 
@@ -47,10 +48,6 @@ int wmain(int argc, wchar_t** argv) {
   std::vector<char*> pointers;
   for (std::string& a : arguments) pointers.push_back(a.data());
   pointers.push_back(nullptr);
-  // Progress lines use the terminal's escapes.
-  DWORD mode = 0;
-  const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
-  if (GetConsoleMode(err, &mode) != 0) SetConsoleMode(err, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
   return RunBatch(argc, pointers.data());
 }
 
@@ -84,7 +81,32 @@ size_t TerminalColumns() {
   return columns > 0 ? static_cast<size_t>(columns) : 80;
 }
 
-void CatchInterruptions(const volatile std::sig_atomic_t* progressShown) {
+// The console's own calls: not every console takes escape sequences.
+void ShowProgressLine(const std::string& line) {
+  const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+  CONSOLE_SCREEN_BUFFER_INFO info {};
+  if (GetConsoleScreenBufferInfo(err, &info) == 0) return;
+  const COORD start{0, info.dwCursorPosition.Y};
+  SetConsoleCursorPosition(err, start);
+  WriteText(stderr, line);
+  CONSOLE_SCREEN_BUFFER_INFO after {};
+  if (GetConsoleScreenBufferInfo(err, &after) == 0 || after.dwCursorPosition.Y != start.Y) return;
+  DWORD filled = 0;
+  FillConsoleOutputCharacterW(err, L' ', static_cast<DWORD>(info.dwSize.X - after.dwCursorPosition.X),
+                              after.dwCursorPosition, &filled);
+}
+
+void ClearProgressLine() {
+  const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+  CONSOLE_SCREEN_BUFFER_INFO info {};
+  if (GetConsoleScreenBufferInfo(err, &info) == 0) return;
+  const COORD start{0, info.dwCursorPosition.Y};
+  DWORD filled = 0;
+  FillConsoleOutputCharacterW(err, L' ', static_cast<DWORD>(info.dwSize.X), start, &filled);
+  SetConsoleCursorPosition(err, start);
+}
+
+void CatchInterruptions(const std::atomic<bool>* progressShown) {
   g_progressShown = progressShown;
   SetConsoleCtrlHandler(Interrupted, TRUE);
 }

@@ -18,33 +18,26 @@
 namespace {
 
 // A growing block of bytes that rows are formatted into.
+// Its memory comes straight from the system, not from the C library's heap:
+// the helper threads fill such buffers, and each thread that allocates there
+// gets an arena of its own, so the export's memory would depend on how many
+// threads happened to allocate.
 class ByteBuffer {
  public:
   // Where to write at least n more bytes.
   char* Room(size_t n) {
-    if (used_ + n > capacity_) {
-      const size_t capacity = std::max(used_ + n, capacity_ * 2 + 4096);
-      std::unique_ptr<char[]> grown(new char[capacity]);
-      if (used_ > 0) std::memcpy(grown.get(), bytes_.get(), used_);
-      bytes_ = std::move(grown);
-      capacity_ = capacity;
-    }
-    return bytes_.get() + used_;
+    if (bytes_.size() + n > bytes_.capacity()) bytes_.reserve(std::max(bytes_.size() + n, bytes_.capacity() * 2));
+    return bytes_.data() + bytes_.size();
   }
-  void Advance(char* end) { used_ = static_cast<size_t>(end - bytes_.get()); }
-  const char* data() const { return bytes_.get(); }
-  size_t size() const { return used_; }
+  void Advance(char* end) { bytes_.resize_within(static_cast<size_t>(end - bytes_.data())); }
+  const char* data() const { return bytes_.data(); }
+  size_t size() const { return bytes_.size(); }
   // Empties the buffer, keeping its memory for the next use.
-  void Clear() { used_ = 0; }
-  void Release() {
-    bytes_.reset();
-    used_ = capacity_ = 0;
-  }
+  void Clear() { bytes_.truncate(0); }
+  void Release() { bytes_ = LargeVector<char>(); }
 
  private:
-  std::unique_ptr<char[]> bytes_;
-  size_t capacity_ = 0;
-  size_t used_ = 0;
+  LargeVector<char> bytes_;
 };
 
 void AddLine(std::string& out, std::string_view text) {
@@ -378,7 +371,6 @@ constexpr int64_t kChunkRows = 16384;  // a quarter file: chunks never cross fil
 
 struct Chunk {
   ByteBuffer bytes;
-  std::vector<int32_t> progress;  // every 100th row count reached in it
   bool ready = false;
   bool outOfMemory = false;
 };
@@ -393,11 +385,14 @@ class ChunkFormatter {
     // chunks itself while the one it must write next is not ready.
     const size_t workers = cores < 2 || chunks_.size() < 2 ? 0 : std::min<size_t>({cores - 1, 7, chunks_.size()});
     lead_ = 2 * workers + 2;
+    threads_.reserve(workers);  // may fail before any thread runs: no thread is left behind
     for (size_t w = 0; w < workers; ++w) {
       try {
         threads_.emplace_back([this] { Work(); });
-      } catch (const std::system_error&) {
-        break;  // fewer helpers, or none: the calling thread formats what is left
+      } catch (const std::exception&) {
+        // No thread or no memory for one: fewer helpers, or none; the calling
+        // thread formats what is left.
+        break;
       }
     }
   }
@@ -436,7 +431,6 @@ class ChunkFormatter {
       const std::lock_guard<std::mutex> lock(mutex_);
       chunks_[i].bytes.Clear();
       spare_.push_back(std::move(chunks_[i].bytes));
-      chunks_[i].progress = {};
       written_ = i + 1;
     }
     changed_.notify_all();
@@ -473,7 +467,6 @@ class ChunkFormatter {
       const int32_t fileStartMs = FileStartMsOf(rows_.Row(static_cast<size_t>(first / kRowsPerFile * kRowsPerFile)));
       for (int64_t r = first; r < end; ++r) {
         AppendRowTuple(chunk.bytes, rows_.Row(static_cast<size_t>(r)), layout_, fileStartMs);
-        if ((r + 1) % 100 == 0) chunk.progress.push_back(static_cast<int32_t>(r + 1));
       }
     } catch (const std::bad_alloc&) {
       chunk.bytes.Release();
@@ -520,10 +513,14 @@ bool WriteFile(const std::u16string& name, const std::string& descriptors, const
         Chunk& chunk = formatter.Take(index);
         if (chunk.outOfMemory) throw std::bad_alloc();
         if (!WriteOutput(file, chunk.bytes.data(), chunk.bytes.size())) break;
+        const int64_t chunkEnd = std::min(static_cast<int64_t>(logRows.size()), static_cast<int64_t>(index + 1) * kChunkRows);
         if (setProgress) {
-          for (const int32_t n : chunk.progress) setProgress(n);
+          // Every 100th row reached in the chunk.
+          for (int64_t n = (static_cast<int64_t>(index) * kChunkRows / 100 + 1) * 100; n <= chunkEnd; n += 100) {
+            setProgress(static_cast<int32_t>(n));
+          }
         }
-        rowsWritten = std::min(lastRow, static_cast<int64_t>(index + 1) * kChunkRows);
+        rowsWritten = std::min(lastRow, chunkEnd);
         formatter.Done(index);
       }
       if (setProgress) setProgress(static_cast<int32_t>(rowsWritten));

@@ -60,6 +60,8 @@ class LargeVector {
   void truncate(size_t count) {
     if (count < size_) size_ = count;
   }
+  // Takes in what was written into the reserved room after the end.
+  void resize_within(size_t count) { size_ = std::min(count, capacity_); }
 
  private:
   static size_t RoundUp(size_t bytes) {

@@ -142,9 +142,9 @@ void ReadLines(LogFile& file, LogData& log, ChannelTable& table, const ReadProgr
     rows.ends.reserve(static_cast<size_t>(size) / 48);
     try {
       preparer = std::thread([bytes = rows.bytes.data(), byteCount = rows.bytes.capacity(),
-                              ends = rows.ends.data(), endCount = rows.ends.capacity()] {
+                              ends = rows.ends.data(), endBytes = rows.ends.capacityBytes()] {
         PrepareLargeMemory(bytes, byteCount * sizeof(char));
-        PrepareLargeMemory(ends, endCount * sizeof(size_t));
+        PrepareLargeMemory(ends, endBytes);
       });
     } catch (const std::system_error&) {
       // No second thread: the pages are cleared as they are written.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "convert/output_file.h"
+#include "convert/file_mode.h"
 #include "convert/path_text.h"
 #include "convert/temp_file.h"
 #include "convert/utf.h"
@@ -33,11 +34,14 @@ bool CreateOutput(std::u16string_view finalPath, OutputFile& file) {
       file.reason = u"not a regular file";
       return false;
     }
-    // What a plain create would refuse is not replaced either.
-    if (faccessat(AT_FDCWD, file.finalName.c_str(), W_OK, AT_EACCESS) != 0) {
+    // What a plain create would refuse is not replaced either. Only opening
+    // it tells: a share may call a file writable that its server refuses.
+    const int probe = open(file.finalName.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (probe < 0) {
       Fail(file);
       return false;
     }
+    close(probe);
     file.replaces = true;
     mode = old.st_mode & 07777;
   }
@@ -49,7 +53,7 @@ bool CreateOutput(std::u16string_view finalPath, OutputFile& file) {
   if (file.replaces) {
     // The umask must not widen or narrow what the old file had; its owner is
     // kept where we may set it.
-    if (fchmod(file.file.value, old.st_mode & 07777) != 0) Fail(file);
+    if (!CopyMode(file.file.value, old.st_mode)) Fail(file);
     if ((old.st_uid != geteuid() || old.st_gid != getegid()) && fchown(file.file.value, old.st_uid, old.st_gid) != 0) {
       // Only root may give a file away; anyone else's new file stays their own.
     }
@@ -72,6 +76,7 @@ bool WriteOutput(OutputFile& file, const char* data, size_t size) {
 }
 
 void AbandonOutput(OutputFile& file) {
+  TemporaryClosing(file.tempName);
   if (file.file.Open()) close(file.file.value);
   file.file.value = -1;
   if (!file.tempName.empty()) {
@@ -86,10 +91,11 @@ bool CommitOutput(OutputFile& file) {
     errno = EBADF;
     Fail(file);
   }
-  // Only a file that replaces another must reach the disk before the rename:
-  // after a crash the old content is then either whole or replaced by the new.
-  if (file.error == 0 && file.reason.empty() && file.replaces && fsync(file.file.value) != 0) Fail(file);
+  // The contents reach the disk before the name does: after a power cut the
+  // final name holds either the old file or the whole new one.
+  if (file.error == 0 && file.reason.empty() && fsync(file.file.value) != 0) Fail(file);
   if (file.file.Open()) {
+    TemporaryClosing(file.tempName);
     if (close(file.file.value) != 0) Fail(file);
     file.file.value = -1;
   }
@@ -103,6 +109,9 @@ bool CommitOutput(OutputFile& file) {
   }
   ForgetTemporary(file.tempName);
   file.tempName.clear();
+  // The file is complete under its name; a folder that cannot be synced
+  // leaves that name to the file system's own schedule.
+  SyncFolder(FolderOf(file.finalName));
   return true;
 }
 

@@ -57,6 +57,7 @@ bool WriteOutput(OutputFile& file, const char* data, size_t size) {
 }
 
 void AbandonOutput(OutputFile& file) {
+  TemporaryClosing(file.tempName);
   if (file.file.Open()) CloseHandle(file.file.value);
   file.file = {};
   if (!file.tempName.empty()) {
@@ -68,10 +69,11 @@ void AbandonOutput(OutputFile& file) {
 
 bool CommitOutput(OutputFile& file) {
   if (!file.file.Open() && file.error == 0 && file.reason.empty()) file.error = ERROR_INVALID_HANDLE;
-  // Only a file that replaces another must reach the disk first: after a crash
-  // the old content is then either whole or replaced by the new.
-  if (file.error == 0 && file.reason.empty() && file.replaces && FlushFileBuffers(file.file.value) == 0) Fail(file);
+  // The contents reach the disk before the name does: after a power cut the
+  // final name holds either the old file or the whole new one.
+  if (file.error == 0 && file.reason.empty() && FlushFileBuffers(file.file.value) == 0) Fail(file);
   if (file.file.Open()) {
+    TemporaryClosing(file.tempName);
     if (CloseHandle(file.file.value) == 0) Fail(file);
     file.file = {};
   }

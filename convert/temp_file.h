@@ -1,19 +1,32 @@
 // Temporaries of our own, beside the files they become. A temporary's name is
-// short and of a fixed form, ".quarn2dif-PID-N.tmp", so that a final name of
-// any legal length can be written, and a temporary that a killed run left
-// behind is recognised by the next run in that folder and removed. Names are
-// the system's own (bytes on Linux); only the platform files use this.
+// short and of a fixed form (temp_name.h), so that a final name of any legal
+// length can be written, and a temporary that a killed run left behind is
+// recognised by a later run in that folder and removed. Names are the
+// system's own (bytes on Linux); only the platform files use this.
 #pragma once
 
 #include "convert/native_file.h"
+#include "convert/temp_name.h"
 
 // Creates a new temporary in folder ("" or ending in a separator) with the
 // given permissions (POSIX mode bits; ignored on Windows); its handle, not
-// open on failure. The name is kept so that RemoveTemporariesNow can remove it.
+// open on failure. Handle and name are kept so that RemoveTemporariesNow can
+// remove it.
 NativeHandle CreateTemporary(const NativeName& folder, unsigned mode, NativeName& name);
-// The temporary was renamed or removed: forget its name.
+// Its handle is about to be closed: from now on only the name is removed.
+void TemporaryClosing(const NativeName& name);
+// The temporary was closed and renamed or removed: forget it.
 void ForgetTemporary(const NativeName& name);
-// Removes the temporaries in folder whose process is gone.
+// Removes the temporaries in folder that are certainly left behind: made by a
+// process of this machine and process space that has ended, or by anyone and
+// untouched for a day.
 void RemoveStaleTemporaries(const NativeName& folder);
-// Removes every temporary this process holds now; safe in a signal handler.
+// Closes and removes every temporary this process holds now (a file system
+// that will not remove an open file is no exception); safe in a signal
+// handler.
 void RemoveTemporariesNow();
+// Who this process is, in the names of its temporaries.
+TemporaryOwner ThisProcessOwner();
+// Makes the name a file took in folder survive a power cut; false when the
+// system refused.
+bool SyncFolder(const NativeName& folder);

@@ -1,6 +1,5 @@
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,43 +7,123 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <ctime>
+#include <fstream>
+#include <mutex>
 #include <string_view>
 
 #include "convert/temp_file.h"
-#include "convert/temp_name.h"
 
 namespace {
 
-// The names a signal handler may have to remove: plain memory, no allocation.
+// The temporaries a signal handler may have to remove: plain memory, no
+// allocation. A slot is claimed, then filled, then published; the handler
+// reads only published slots.
 constexpr int kSlots = 4;
-char g_names[kSlots][PATH_MAX];
-volatile sig_atomic_t g_used[kSlots];
+enum SlotState : int { kFree, kFilling, kHeld };
+struct Slot {
+  std::atomic<int> state{kFree};
+  std::atomic<int> fd{-1};
+  char name[PATH_MAX];
+};
+static_assert(std::atomic<int>::is_always_lock_free);
+Slot g_slots[kSlots];
 
 std::atomic<unsigned> g_counter{0};
 
-void Remember(const std::string& name) {
+void Remember(const std::string& name, int fd) {
   if (name.size() >= PATH_MAX) return;
-  for (int i = 0; i < kSlots; ++i) {
-    if (g_used[i] != 0) continue;
-    std::memcpy(g_names[i], name.c_str(), name.size() + 1);
-    g_used[i] = 1;
+  for (Slot& slot : g_slots) {
+    int expected = kFree;
+    if (!slot.state.compare_exchange_strong(expected, kFilling)) continue;
+    std::memcpy(slot.name, name.c_str(), name.size() + 1);
+    slot.fd.store(fd);
+    slot.state.store(kHeld);
     return;
   }
 }
 
-bool ProcessGone(unsigned long pid) {
-  if (pid == 0 || pid > static_cast<unsigned long>(INT_MAX)) return false;
-  return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+std::string FirstLine(const char* path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+// When process pid started, in clock ticks after boot; 0 when unknown, and
+// gone set when there is no such process.
+uint64_t StartOf(uint64_t pid, bool& gone) {
+  gone = false;
+  const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    gone = errno == ENOENT && access("/proc/self/stat", R_OK) == 0;
+    return 0;
+  }
+  char buffer[1024];
+  const ssize_t n = read(fd, buffer, sizeof(buffer) - 1);
+  close(fd);
+  if (n <= 0) return 0;
+  const std::string_view stat(buffer, static_cast<size_t>(n));
+  // The name in parentheses may hold anything; the fields after it do not.
+  size_t pos = stat.rfind(')');
+  for (int field = 2; field < 22 && pos != std::string_view::npos; ++field) {
+    pos = stat.find(' ', pos);
+    if (pos != std::string_view::npos) ++pos;
+  }
+  if (pos == std::string_view::npos) return 0;
+  buffer[n] = 0;
+  return std::strtoull(buffer + pos, nullptr, 10);
+}
+
+TemporaryOwner FindThisProcess() {
+  TemporaryOwner owner;
+  owner.pid = static_cast<uint64_t>(getpid());
+  bool gone = false;
+  owner.start = StartOf(owner.pid, gone);
+  // The boot names the machine and the boot; the PID namespace the process
+  // space within it (a container shares the boot).
+  const std::string boot = FirstLine("/proc/sys/kernel/random/boot_id");
+  char pids[64] = {};
+  const ssize_t n = readlink("/proc/self/ns/pid", pids, sizeof(pids) - 1);
+  if (!boot.empty() && n > 0 && owner.start != 0) owner.space = SpaceHash(boot + "\n" + pids);
+  return owner;
+}
+
+// Certainly left behind: made here by a process that has ended, or untouched
+// for a day whoever made it.
+bool LeftBehind(const TemporaryOwner& owner, const struct stat& st) {
+  const TemporaryOwner self = ThisProcessOwner();
+  if (self.space != 0 && owner.space == self.space) {
+    bool gone = false;
+    const uint64_t start = StartOf(owner.pid, gone);
+    if (gone || (start != 0 && start != owner.start)) return true;
+  }
+  return std::time(nullptr) - st.st_mtime > kForeignTemporaryAgeSeconds;
 }
 
 }  // namespace
 
+TemporaryOwner ThisProcessOwner() {
+  // A forked child is another process: it looks again.
+  static std::mutex mutex;
+  static TemporaryOwner owner;
+  static pid_t known = 0;
+  const std::lock_guard<std::mutex> lock(mutex);
+  if (known != getpid()) {
+    owner = FindThisProcess();
+    known = getpid();
+  }
+  return owner;
+}
+
 NativeHandle CreateTemporary(const NativeName& folder, unsigned mode, NativeName& name) {
+  const TemporaryOwner self = ThisProcessOwner();
   for (int attempt = 0; attempt < 100; ++attempt) {
-    name = folder + TemporaryName<char>(static_cast<unsigned long>(getpid()), g_counter.fetch_add(1));
+    name = folder + TemporaryName<char>(self, g_counter.fetch_add(1));
     const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
     if (fd >= 0) {
-      Remember(name);
+      Remember(name, fd);
       return NativeHandle{fd};
     }
     if (errno != EEXIST) break;
@@ -53,9 +132,18 @@ NativeHandle CreateTemporary(const NativeName& folder, unsigned mode, NativeName
   return {};
 }
 
+void TemporaryClosing(const NativeName& name) {
+  for (Slot& slot : g_slots) {
+    if (slot.state.load() == kHeld && name == slot.name) slot.fd.store(-1);
+  }
+}
+
 void ForgetTemporary(const NativeName& name) {
-  for (int i = 0; i < kSlots; ++i) {
-    if (g_used[i] != 0 && name == g_names[i]) g_used[i] = 0;
+  for (Slot& slot : g_slots) {
+    if (slot.state.load() == kHeld && name == slot.name) {
+      slot.fd.store(-1);
+      slot.state.store(kFree);
+    }
   }
 }
 
@@ -64,9 +152,10 @@ void RemoveStaleTemporaries(const NativeName& folder) {
   if (dir == nullptr) return;
   const int dirFd = dirfd(dir);
   while (const dirent* entry = readdir(dir)) {
-    if (!ProcessGone(TemporaryOwner(std::string_view(entry->d_name)))) continue;
+    TemporaryOwner owner;
+    if (!ParseTemporaryName(std::string_view(entry->d_name), owner)) continue;
     struct stat st {};
-    if (fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
+    if (fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && LeftBehind(owner, st)) {
       unlinkat(dirFd, entry->d_name, 0);
     }
   }
@@ -74,7 +163,20 @@ void RemoveStaleTemporaries(const NativeName& folder) {
 }
 
 void RemoveTemporariesNow() {
-  for (int i = 0; i < kSlots; ++i) {
-    if (g_used[i] != 0) unlink(g_names[i]);
+  for (Slot& slot : g_slots) {
+    if (slot.state.load() != kHeld) continue;
+    // A share may refuse to remove a file that is still open.
+    const int fd = slot.fd.exchange(-1);
+    if (fd >= 0) close(fd);
+    unlink(slot.name);
   }
+}
+
+bool SyncFolder(const NativeName& folder) {
+  const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  // Some file systems cannot sync a folder (EINVAL): their names are as safe as they get.
+  const bool synced = fsync(fd) == 0 || errno == EINVAL;
+  close(fd);
+  return synced;
 }

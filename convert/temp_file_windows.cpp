@@ -2,41 +2,89 @@
 #include <mutex>
 
 #include "convert/temp_file.h"
-#include "convert/temp_name.h"
+#include "convert/utf.h"
 #include "convert/wide_path_windows.h"
 
 namespace {
 
-// The temporaries this process holds now; a console interruption removes them
-// from its own thread.
+// The temporaries this process holds now, with their handles; a console
+// interruption removes them from its own thread.
 constexpr int kSlots = 4;
+struct Slot {
+  std::wstring name;
+  HANDLE file = nullptr;
+};
 std::mutex g_mutex;
-std::wstring g_names[kSlots];
+Slot g_slots[kSlots];
 std::atomic<unsigned> g_counter{0};
 
-bool ProcessGone(unsigned long pid) {
-  if (pid == 0) return false;
-  const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid));
-  if (process == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;
-  DWORD code = 0;
-  const bool ended = GetExitCodeProcess(process, &code) != 0 && code != STILL_ACTIVE;
-  CloseHandle(process);
-  return ended;
+uint64_t CreationOf(HANDLE process) {
+  FILETIME created {}, exited {}, kernel {}, user {};
+  if (GetProcessTimes(process, &created, &exited, &kernel, &user) == 0) return 0;
+  return (static_cast<uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+}
+
+// The machine's identity: the one Windows gives each installation.
+std::string MachineIdentity() {
+  wchar_t guid[64] = {};
+  DWORD size = sizeof(guid);
+  if (RegGetValueW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Cryptography", L"MachineGuid",
+                   RRF_RT_REG_SZ | RRF_SUBKEY_WOW6464KEY, nullptr, guid, &size) != ERROR_SUCCESS) {
+    return {};
+  }
+  return Utf16ToUtf8(TextOf(guid));
+}
+
+// Certainly left behind: made on this machine by a process that has ended,
+// or untouched for a day whoever made it.
+bool LeftBehind(const TemporaryOwner& owner, const FILETIME& written) {
+  const TemporaryOwner self = ThisProcessOwner();
+  if (self.space != 0 && owner.space == self.space && owner.pid <= 0xFFFFFFFFu) {
+    const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(owner.pid));
+    if (process == nullptr) {
+      if (GetLastError() == ERROR_INVALID_PARAMETER) return true;  // no such process
+    } else {
+      DWORD code = 0;
+      const bool ended = (GetExitCodeProcess(process, &code) != 0 && code != STILL_ACTIVE) ||
+                         CreationOf(process) != owner.start;
+      CloseHandle(process);
+      if (ended) return true;
+    }
+  }
+  FILETIME now {};
+  GetSystemTimeAsFileTime(&now);
+  const auto ticks = [](const FILETIME& t) { return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+  return ticks(now) > ticks(written) &&
+         ticks(now) - ticks(written) > static_cast<uint64_t>(kForeignTemporaryAgeSeconds) * 10'000'000u;
 }
 
 }  // namespace
 
+TemporaryOwner ThisProcessOwner() {
+  static const TemporaryOwner owner = [] {
+    TemporaryOwner o;
+    o.pid = GetCurrentProcessId();
+    o.start = CreationOf(GetCurrentProcess());
+    const std::string machine = MachineIdentity();
+    if (!machine.empty() && o.start != 0) o.space = SpaceHash(machine);
+    return o;
+  }();
+  return owner;
+}
+
 NativeHandle CreateTemporary(const NativeName& folder, unsigned, NativeName& name) {
+  const TemporaryOwner self = ThisProcessOwner();
   for (int attempt = 0; attempt < 100; ++attempt) {
-    name = folder + TemporaryName<wchar_t>(GetCurrentProcessId(), g_counter.fetch_add(1));
-    // Not hidden: a new file keeps its temporary's attributes when it takes its name.
+    name = folder + TemporaryName<wchar_t>(self, g_counter.fetch_add(1));
+    // Not hidden: a new file keeps its temporary's attributes when it takes
+    // its name. DELETE lets an interruption remove it through this handle.
     const HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       const std::lock_guard<std::mutex> lock(g_mutex);
-      for (std::wstring& slot : g_names) {
-        if (slot.empty()) {
-          slot = name;
+      for (Slot& slot : g_slots) {
+        if (slot.name.empty()) {
+          slot = Slot{name, file};
           break;
         }
       }
@@ -48,10 +96,17 @@ NativeHandle CreateTemporary(const NativeName& folder, unsigned, NativeName& nam
   return {};
 }
 
+void TemporaryClosing(const NativeName& name) {
+  const std::lock_guard<std::mutex> lock(g_mutex);
+  for (Slot& slot : g_slots) {
+    if (slot.name == name) slot.file = nullptr;
+  }
+}
+
 void ForgetTemporary(const NativeName& name) {
   const std::lock_guard<std::mutex> lock(g_mutex);
-  for (std::wstring& slot : g_names) {
-    if (slot == name) slot.clear();
+  for (Slot& slot : g_slots) {
+    if (slot.name == name) slot = Slot{};
   }
 }
 
@@ -61,15 +116,33 @@ void RemoveStaleTemporaries(const NativeName& folder) {
   if (search == INVALID_HANDLE_VALUE) return;
   do {
     const std::wstring_view name(found.cFileName);
-    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
-    if (ProcessGone(TemporaryOwner(name))) DeleteFileW((folder + std::wstring(name)).c_str());
+    if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) continue;
+    TemporaryOwner owner;
+    if (ParseTemporaryName(name, owner) && LeftBehind(owner, found.ftLastWriteTime)) {
+      DeleteFileW((folder + std::wstring(name)).c_str());
+    }
   } while (FindNextFileW(search, &found) != 0);
   FindClose(search);
 }
 
 void RemoveTemporariesNow() {
   const std::lock_guard<std::mutex> lock(g_mutex);
-  for (const std::wstring& slot : g_names) {
-    if (!slot.empty()) DeleteFileW(slot.c_str());
+  for (Slot& slot : g_slots) {
+    if (slot.name.empty()) continue;
+    // The file is held without sharing: only its own handle can delete it.
+    if (slot.file != nullptr) {
+      FILE_DISPOSITION_INFO dispose {};
+      dispose.DeleteFile = TRUE;
+      SetFileInformationByHandle(slot.file, FileDispositionInfo, &dispose, sizeof(dispose));
+      CloseHandle(slot.file);
+      slot.file = nullptr;
+    }
+    DeleteFileW(slot.name.c_str());
   }
+}
+
+bool SyncFolder(const NativeName&) {
+  // Windows writes a folder's names through when a file is moved with
+  // MOVEFILE_WRITE_THROUGH, and ReplaceFileW flushes its own.
+  return true;
 }

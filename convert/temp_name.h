@@ -1,10 +1,19 @@
-// The names of our temporaries, ".quarn2dif-PID-N.tmp", in the system's own
-// characters: bytes on Linux, UTF-16 on Windows. Earlier versions named them
-// ".NAME.dif.part-PID-N" and ".NAME.ini.tmp-PID-N"; those are ours too.
+// The names of our temporaries, ".quarn2dif-SPACE-PID-START-N.tmp", in the
+// system's own characters: bytes on Linux, UTF-16 on Windows. SPACE says which
+// machine and process space made the file (a folder may be shared with other
+// machines), PID and START which process: a process number alone can belong
+// to another process there, or to a later one here.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+struct TemporaryOwner {
+  uint32_t space = 0;  // a hash of the machine's and the process space's identity
+  uint64_t pid = 0;
+  uint64_t start = 0;  // when the process started, in the system's own units
+};
 
 namespace temp_name {
 
@@ -13,53 +22,65 @@ std::basic_string<C> Widen(std::string_view ascii) {
   return std::basic_string<C>(ascii.begin(), ascii.end());
 }
 
-// Reads digits from text at pos; false when there are none.
+// Reads decimal digits (or hexadecimal ones) from text at pos up to the next "-".
 template <typename C>
-bool TakeNumber(std::basic_string_view<C> text, size_t& pos, unsigned long& value) {
+bool TakeNumber(std::basic_string_view<C> text, size_t& pos, uint64_t& value, bool hex = false) {
   const size_t start = pos;
   value = 0;
-  while (pos < text.size() && text[pos] >= C('0') && text[pos] <= C('9') && pos - start < 12) {
-    value = value * 10 + static_cast<unsigned long>(text[pos] - C('0'));
-    ++pos;
+  for (; pos < text.size() && pos - start < 20; ++pos) {
+    const C c = text[pos];
+    if (c >= C('0') && c <= C('9')) {
+      value = value * (hex ? 16 : 10) + static_cast<uint64_t>(c - C('0'));
+    } else if (hex && c >= C('a') && c <= C('f')) {
+      value = value * 16 + static_cast<uint64_t>(c - C('a') + 10);
+    } else {
+      break;
+    }
   }
-  return pos > start;
-}
-
-// "-PID-N" at the end of name, from pos.
-template <typename C>
-bool EndsInPidAndNumber(std::basic_string_view<C> name, size_t pos, unsigned long& pid) {
-  unsigned long number = 0;
-  if (pos >= name.size() || name[pos] != C('-')) return false;
-  ++pos;
-  if (!TakeNumber(name, pos, pid) || pos >= name.size() || name[pos] != C('-')) return false;
-  ++pos;
-  return TakeNumber(name, pos, number) && pos == name.size();
+  return pos > start && (pos == text.size() || text[pos] == C('-') || text[pos] == C('.'));
 }
 
 }  // namespace temp_name
 
-template <typename C>
-std::basic_string<C> TemporaryName(unsigned long pid, unsigned number) {
-  return temp_name::Widen<C>(".quarn2dif-" + std::to_string(pid) + "-" + std::to_string(number) + ".tmp");
+inline uint32_t SpaceHash(std::string_view identity) {
+  uint32_t hash = 2166136261u;  // FNV-1a
+  for (const char c : identity) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+  return hash;
 }
 
-// The process that made a temporary of ours, or 0 when name is none of ours.
 template <typename C>
-unsigned long TemporaryOwner(std::basic_string_view<C> name) {
-  using View = std::basic_string_view<C>;
-  const std::basic_string<C> prefix = temp_name::Widen<C>(".quarn2dif");
-  const std::basic_string<C> suffix = temp_name::Widen<C>(".tmp");
-  unsigned long pid = 0;
-  if (name.size() > prefix.size() + suffix.size() && name.substr(0, prefix.size()) == View(prefix) &&
-      name.substr(name.size() - suffix.size()) == View(suffix)) {
-    const View middle = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
-    return temp_name::EndsInPidAndNumber(middle, 0, pid) ? pid : 0;
-  }
-  if (name.empty() || name[0] != C('.')) return 0;
-  for (const std::string_view marker : {std::string_view(".dif.part"), std::string_view(".ini.tmp")}) {
-    const std::basic_string<C> wide = temp_name::Widen<C>(marker);
-    const size_t at = name.rfind(View(wide));
-    if (at != View::npos && at > 1 && temp_name::EndsInPidAndNumber(name, at + wide.size(), pid)) return pid;
-  }
-  return 0;
+std::basic_string<C> TemporaryName(const TemporaryOwner& owner, unsigned number) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string space(8, '0');
+  for (int i = 0; i < 8; ++i) space[7 - i] = kHex[(owner.space >> (4 * i)) & 15];
+  return temp_name::Widen<C>(".quarn2dif-" + space + "-" + std::to_string(owner.pid) + "-" +
+                             std::to_string(owner.start) + "-" + std::to_string(number) + ".tmp");
 }
+
+// Whether name is one of our temporaries; who made it.
+template <typename C>
+bool ParseTemporaryName(std::basic_string_view<C> name, TemporaryOwner& owner) {
+  const std::basic_string<C> prefix = temp_name::Widen<C>(".quarn2dif-");
+  const std::basic_string<C> suffix = temp_name::Widen<C>(".tmp");
+  if (name.size() <= prefix.size() + suffix.size() || name.substr(0, prefix.size()) != prefix ||
+      name.substr(name.size() - suffix.size()) != suffix) {
+    return false;
+  }
+  const std::basic_string_view<C> middle = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+  size_t pos = 0;
+  uint64_t space = 0;
+  uint64_t number = 0;
+  if (middle.size() < 8 || !temp_name::TakeNumber(middle, pos, space, true) || pos != 8) return false;
+  for (uint64_t* field : {&owner.pid, &owner.start, &number}) {
+    if (pos >= middle.size() || middle[pos] != C('-')) return false;
+    ++pos;
+    if (!temp_name::TakeNumber(middle, pos, *field)) return false;
+  }
+  owner.space = static_cast<uint32_t>(space);
+  return pos == middle.size();
+}
+
+// A temporary of another machine or process space is left alone: nothing here
+// can tell whether its export still runs. Only one untouched for a day is taken
+// for left behind.
+inline constexpr int64_t kForeignTemporaryAgeSeconds = 24 * 60 * 60;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "convert/file_mode.h"
 #include "convert/path_text.h"
 #include "convert/temp_file.h"
 #include "settings/settings_file.h"
@@ -88,12 +89,13 @@ bool WriteTemporary(const std::string& target, const std::string& bytes, const s
   bool ok = true;
   if (old != nullptr) {
     // The new file keeps the old one's permissions and, where we may, its owner.
-    ok = fchmod(fd, old->st_mode & 07777) == 0;
+    ok = CopyMode(fd, old->st_mode);
     if (ok && (old->st_uid != geteuid() || old->st_gid != getegid()) && fchown(fd, old->st_uid, old->st_gid) != 0) {
       // Only root may give a file away; anyone else's new file stays their own.
     }
   }
   ok = ok && WriteAll(fd, bytes) && fsync(fd) == 0;
+  TemporaryClosing(temp);
   ok = close(fd) == 0 && ok;
   if (!ok) {
     unlink(temp.c_str());
@@ -158,6 +160,7 @@ bool ReplaceSettingsFile(SettingsFile& held, std::u16string_view path, const std
   const bool ok = rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) unlink(temp.c_str());
   ForgetTemporary(temp);
+  if (ok) SyncFolder(FolderOf(target));
   return ok;
 }
 
@@ -173,6 +176,7 @@ bool CreateSettingsFile(std::u16string_view path, const std::string& bytes) {
   const bool ok = RenameWithoutReplacing(temp, target);
   if (!ok) unlink(temp.c_str());
   ForgetTemporary(temp);
+  if (ok) SyncFolder(FolderOf(target));
   return ok;
 }
 

@@ -52,6 +52,7 @@ bool WriteTemporary(const std::wstring& target, const std::string& bytes, std::w
   bool ok = bytes.empty() || (WriteFile(file.value, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) != 0 &&
                               written == bytes.size());
   ok = FlushFileBuffers(file.value) != 0 && ok;
+  TemporaryClosing(temp);
   ok = CloseHandle(file.value) != 0 && ok;
   if (!ok) {
     DeleteFileW(temp.c_str());

@@ -94,6 +94,29 @@ TEST(LargeLogs, RandomBytesGiveWellFormedResults) {
   }
 }
 
+// Eight million empty lines: their index, not their text, is what takes memory.
+TEST(LargeLogs, ALogOfEmptyLinesStaysWithinTheMemoryBound) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizer's own memory would count";
+  TempDir dir;
+  const std::string log = dir.File("empty.csv");
+  constexpr size_t kLines = 8'000'000;
+  {
+    std::ofstream out(log, std::ios::binary);
+    out << "\"Time\",\"A\"\n" << std::string(kLines, '\n');
+  }
+  struct stat st {};
+  ASSERT_EQ(stat(log.c_str(), &st), 0);
+  const int code = RunInChild([&] {
+    LogData data;
+    ChannelTable table;
+    ApplyDefaults(table);
+    if (!ReadLog(Utf8ToUtf16(log), data, table)) return 10;
+    if (data.LogRows.size() != kLines - 1) return 11;
+    return PeakKiB() * 1024LL <= st.st_size * 5 / 2 + (32LL << 20) ? 0 : 12;
+  });
+  EXPECT_EQ(code, 0);
+}
+
 TEST(LargeLogs, TenMillionRowsStayWithinTheMemoryBound) {
   if (kSanitized) GTEST_SKIP() << "too large for a sanitized build";
   TempDir dir;

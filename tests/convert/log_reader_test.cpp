@@ -148,6 +148,35 @@ TEST(LogReader, LinesCrossTheBuffer) {
   }
 }
 
+// The compact index of line ends against a plain one: short and empty lines,
+// blocks wider than 64 KiB, and a wide block after a narrow one.
+TEST(LogReader, LineEndsKeepEveryLine) {
+  const std::vector<std::vector<size_t>> logs = {
+      std::vector<size_t>(200, 0),
+      {1, 70000, 3, 0, 65535, 65536, 2},
+      [] {
+        std::vector<size_t> sizes;
+        for (size_t i = 0; i < 1000; ++i) sizes.push_back(i % 7 == 0 ? 3000 : i % 5);
+        return sizes;
+      }(),
+  };
+  for (const auto& sizes : logs) {
+    LineEnds ends;
+    std::vector<size_t> plain;
+    size_t at = 0;
+    for (const size_t size : sizes) {
+      at += size;
+      ends.push_back(at);
+      plain.push_back(at);
+    }
+    ASSERT_EQ(ends.size(), plain.size());
+    for (size_t i = 0; i < plain.size(); ++i) {
+      ASSERT_EQ(ends.Begin(i), i == 0 ? 0 : plain[i - 1]) << i;
+      ASSERT_EQ(ends.End(i), plain[i]) << i;
+    }
+  }
+}
+
 TEST(LogReader, FilesThatCannotBeOpenedChangeNothing) {
 #ifdef _WIN32
   GTEST_SKIP() << "FIFOs, flock and address-space limits are POSIX; on Windows see WindowsFiles";

@@ -1,5 +1,6 @@
 // What an export may replace: only files its user could have written by hand,
 // never the log it reads, and nothing of its own is left behind.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 
 #include "app/program_state.h"
 #include "convert/path_text.h"
+#include "convert/temp_file.h"
 #include "support/convert_log.h"
 #include "support/temp_dir.h"
 
@@ -133,19 +135,49 @@ pid_t GonePid() {
   return pid;
 }
 
-TEST(OutputSafety, TemporariesOfEndedRunsAreRemovedOthersKept) {
+// Only what is certainly left behind goes: made here by a process that has
+// ended, or untouched for a day. A folder on a share may hold another
+// machine's export at work, and older names may belong to other programs.
+TEST(OutputSafety, OnlyTemporariesCertainlyLeftBehindAreRemoved) {
   TempDir dir;
-  const std::string gone = std::to_string(GonePid());
-  const std::string alive = std::to_string(getpid());
-  const std::vector<std::string> removed = {".quarn2dif-" + gone + "-0.tmp", ".run.dif.part-" + gone + "-3",
-                                            ".quarn2dif.ini.tmp-" + gone + "-0"};
-  const std::vector<std::string> kept = {".quarn2dif-" + alive + "-0.tmp", ".notes.txt.part-" + gone + "-1",
-                                         "quarn2dif-" + gone + "-0.tmp", ".quarn2dif-x-0.tmp", "run.csv"};
-  for (const auto& name : removed) WriteBytes(dir.File(name), "left behind");
-  for (const auto& name : kept) WriteBytes(dir.File(name), LogBytes(1));
+  const TemporaryOwner self = ThisProcessOwner();
+  ASSERT_NE(self.space, 0u) << "this system tells no boot or process space";
+  TemporaryOwner gone = self;
+  gone.pid = static_cast<uint64_t>(GonePid());
+  TemporaryOwner reused = self;  // this process's number, another process's start
+  reused.start = self.start - 1;
+  TemporaryOwner elsewhere = gone;
+  elsewhere.space = self.space ^ 1;
+  TemporaryOwner elsewhereAlive = self;
+  elsewhereAlive.space = self.space ^ 1;
+  struct Case {
+    std::string name;
+    bool removed;
+    bool old = false;  // untouched for two days
+  };
+  const std::vector<Case> cases = {
+      {TemporaryName<char>(gone, 0), true},
+      {TemporaryName<char>(reused, 1), true},
+      {TemporaryName<char>(self, 99), false},
+      {TemporaryName<char>(elsewhere, 2), false},
+      {TemporaryName<char>(elsewhereAlive, 3), false},
+      {TemporaryName<char>(elsewhere, 4), true, true},
+      {".quarn2dif-" + std::to_string(gone.pid) + "-0.tmp", false},
+      {".run.dif.part-" + std::to_string(gone.pid) + "-3", false},
+      {".quarn2dif.ini.tmp-" + std::to_string(gone.pid) + "-0", false},
+      {TemporaryName<char>(gone, 5).substr(1), false},
+  };
+  std::vector<std::string> expected = {"run.csv", "run.dif"};
+  WriteBytes(dir.File("run.csv"), LogBytes(1));
+  for (const Case& c : cases) {
+    WriteBytes(dir.File(c.name), "left behind?");
+    if (c.old) {
+      const timespec twoDaysAgo[2] = {{time(nullptr) - 2 * 86400, 0}, {time(nullptr) - 2 * 86400, 0}};
+      utimensat(AT_FDCWD, dir.File(c.name).c_str(), twoDaysAgo, 0);
+    }
+    if (!c.removed) expected.push_back(c.name);
+  }
   ASSERT_TRUE(Convert(dir.File("run.csv")).Ok);
-  std::vector<std::string> expected = kept;
-  expected.push_back("run.dif");
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(FolderEntries(dir.path()), expected);
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <sstream>
 
 #include <QTest>
@@ -24,20 +25,23 @@ namespace {
 
 struct Output {
   int code = -1;
+  int signal = 0;  // the signal it died of
   std::string out;
   std::string err;
 };
 
 // Starts the batch converter with args, its output going into files; as
 // root or as an unprivileged user, with a limit on its memory if asked.
+// With outFile "", stdout stays as the caller left it. Signals start with
+// their default action, but for those in ignored.
 pid_t StartBatch(const std::vector<std::string>& args, const std::string& outFile, const std::string& errFile,
-                 bool asUser = false, unsigned long long memoryLimit = 0) {
+                 bool asUser = false, unsigned long long memoryLimit = 0, const std::vector<int>& ignored = {}) {
   const pid_t pid = fork();
   if (pid == 0) {
-    const int out = open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    dup2(out, STDOUT_FILENO);
-    dup2(err, STDERR_FILENO);
+    if (!outFile.empty()) dup2(open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666), STDOUT_FILENO);
+    dup2(open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666), STDERR_FILENO);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) std::signal(signal, SIG_DFL);
+    for (const int signal : ignored) std::signal(signal, SIG_IGN);
     if (asUser && !DropPrivileges()) _exit(99);
     if (memoryLimit != 0) {
       struct rlimit limit {};
@@ -58,7 +62,8 @@ Output Finish(pid_t pid, const std::string& outFile, const std::string& errFile)
   waitpid(pid, &status, 0);
   Output o;
   o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  o.out = ReadBytes(outFile);
+  o.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  if (!outFile.empty()) o.out = ReadBytes(outFile);
   o.err = ReadBytes(errFile);
   return o;
 }
@@ -313,21 +318,29 @@ TEST(BatchConverter, ARerunOverAFolderChangesNothing) {
   for (size_t i = 0; i < entries.size(); ++i) EXPECT_TRUE(ReadBytes(dir.File(entries[i])) == exports[i]) << entries[i];
 }
 
-TEST(BatchConverter, AnInterruptionRemovesTheTemporaryAndEndsWithTheSignalsCode) {
+// Waits until the converter in pid writes a temporary in folder; false when
+// it ended first.
+bool WaitForTemporary(pid_t pid, const std::string& folder) {
+  for (;;) {
+    for (const auto& name : FolderEntries(folder)) {
+      if (name.rfind(".quarn2dif-", 0) == 0) return true;
+    }
+    if (waitpid(pid, nullptr, WNOHANG) != 0) return false;
+  }
+}
+
+// Interrupted while a file is being written, the converter removes the file
+// and dies of the signal itself, so that a shell loop over it stops too.
+TEST(BatchConverter, AnInterruptionRemovesTheTemporaryAndEndsByTheSignal) {
   TempDir dir;
   const std::string log = WriteLog(dir, "long.csv", {"A"}, 16 * 65536);
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     TempDir capture;
     const pid_t pid = StartBatch({"--settings", NoSettings(), log}, capture.File("out"), capture.File("err"));
-    // Interrupted while a file is being written.
-    bool seen = false;
-    for (int i = 0; i < 200000 && !seen; ++i) {
-      for (const auto& name : FolderEntries(dir.path())) seen = seen || name.rfind(".quarn2dif-", 0) == 0;
-    }
+    ASSERT_TRUE(WaitForTemporary(pid, dir.path()));
     kill(pid, signal);
     const Output o = Finish(pid, capture.File("out"), capture.File("err"));
-    ASSERT_TRUE(seen);
-    EXPECT_EQ(o.code, 128 + signal) << signal;
+    EXPECT_EQ(o.signal, signal) << "exit code " << o.code;
     // Every file listed is complete; nothing else of ours is there.
     std::vector<std::string> expected = {"long.csv"};
     std::istringstream listed(o.out);
@@ -339,6 +352,48 @@ TEST(BatchConverter, AnInterruptionRemovesTheTemporaryAndEndsWithTheSignalsCode)
     EXPECT_EQ(FolderEntries(dir.path()), expected) << signal;
     for (size_t i = 1; i < expected.size(); ++i) unlink(dir.File(expected[i]).c_str());
   }
+}
+
+// nohup, or a job a shell started in the background: a signal ignored at the
+// start stays ignored.
+TEST(BatchConverter, ASignalIgnoredAtTheStartStaysIgnored) {
+  TempDir dir;
+  const std::string log = WriteLog(dir, "long.csv", {"A"}, 8 * 65536);
+  TempDir capture;
+  const pid_t pid = StartBatch({"--settings", NoSettings(), log}, capture.File("out"), capture.File("err"), false, 0,
+                               {SIGHUP, SIGINT});
+  ASSERT_TRUE(WaitForTemporary(pid, dir.path()));
+  kill(pid, SIGHUP);
+  kill(pid, SIGINT);
+  const Output o = Finish(pid, capture.File("out"), capture.File("err"));
+  EXPECT_EQ(o.signal, 0);
+  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(FolderEntries(dir.path()),
+            (std::vector<std::string>{"long.csv", "long_01.dif", "long_02.dif", "long_03.dif", "long_04.dif",
+                                      "long_05.dif", "long_06.dif", "long_07.dif", "long_08.dif"}));
+}
+
+// quarn2dif-batch *.csv | head -n 1: the reader went away after the first
+// line; the other logs are still converted.
+TEST(BatchConverter, AClosedPipeIsAWriteErrorNotTheEnd) {
+  TempDir dir;
+  std::vector<std::string> args = {"--settings", NoSettings()};
+  for (const char* name : {"a.csv", "b.csv", "c.csv"}) args.push_back(WriteLog(dir, name, {"A"}, 2));
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  close(pipeEnds[0]);
+  const int saved = dup(STDOUT_FILENO);
+  dup2(pipeEnds[1], STDOUT_FILENO);
+  TempDir capture;
+  const pid_t pid = StartBatch(args, "", capture.File("err"));
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+  close(pipeEnds[1]);
+  const Output o = Finish(pid, "", capture.File("err"));
+  EXPECT_EQ(o.signal, 0);
+  EXPECT_EQ(o.code, 1);
+  EXPECT_EQ(o.err, "quarn2dif-batch: write error: Broken pipe\n");
+  EXPECT_EQ(FolderEntries(dir.path()), (std::vector<std::string>{"a.csv", "a.dif", "b.csv", "b.dif", "c.csv", "c.dif"}));
 }
 
 TEST(BatchConverter, ALogTooLargeForMemoryIsReportedAndTheNextConverted) {

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cwchar>
 
 #include "app/program_state.h"
 #include "convert/log_file.h"
+#include "convert/temp_file.h"
 #include "convert/utf.h"
 #include "settings/channel_settings.h"
 #include "settings/settings_location.h"
@@ -122,15 +124,44 @@ TEST(WindowsFiles, PathsLongerThanMaxPathWork) {
   EXPECT_NE(GetFileAttributesW((L"\\\\?\\" + W(folder + "\\long.dif")).c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
-TEST(WindowsFiles, TemporariesOfEndedRunsAreRemoved) {
+// Only what is certainly left behind goes: made on this machine by a process
+// that has ended, or untouched for a day. Another machine's export on a share
+// may still be at work.
+TEST(WindowsFiles, OnlyTemporariesCertainlyLeftBehindAreRemoved) {
   TempDir dir;
   WriteBytes(dir.File("run.csv"), LogBytes(1));
-  // No process has this number: its run has ended.
-  WriteBytes(dir.File(".quarn2dif-4000000000-0.tmp"), "left behind");
-  const std::string alive = ".quarn2dif-" + std::to_string(GetCurrentProcessId()) + "-99.tmp";
-  WriteBytes(dir.File(alive), "still being written");
+  const TemporaryOwner self = ThisProcessOwner();
+  ASSERT_NE(self.space, 0u) << "this system names no machine";
+  TemporaryOwner gone = self;
+  gone.pid = 4000000000;  // no process has this number
+  TemporaryOwner reused = self;  // this process's number, another process's start
+  reused.start = self.start - 1;
+  TemporaryOwner elsewhere = self;
+  elsewhere.space = self.space ^ 1;
+  const std::string removed[] = {TemporaryName<char>(gone, 0), TemporaryName<char>(reused, 1)};
+  const std::string old = TemporaryName<char>(elsewhere, 2);
+  const std::string kept[] = {TemporaryName<char>(self, 3), TemporaryName<char>(elsewhere, 4), "run.csv"};
+  for (const std::string& name : removed) WriteBytes(dir.File(name), "left behind");
+  for (const std::string& name : kept) {
+    if (name != "run.csv") WriteBytes(dir.File(name), "still being written");
+  }
+  WriteBytes(dir.File(old), "left behind long ago");
+  const HANDLE file = CreateFileW(W(dir.File(old)).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  FILETIME now {};
+  GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER then {};
+  then.LowPart = now.dwLowDateTime;
+  then.HighPart = now.dwHighDateTime;
+  then.QuadPart -= 2ull * 86400 * 10'000'000;
+  const FILETIME twoDaysAgo{then.LowPart, then.HighPart};
+  SetFileTime(file, nullptr, nullptr, &twoDaysAgo);
+  CloseHandle(file);
   ASSERT_TRUE(Convert(dir.File("run.csv")).Ok);
-  EXPECT_EQ(FolderEntries(dir.path()), (std::vector<std::string>{alive, "run.csv", "run.dif"}));
+  std::vector<std::string> expected(std::begin(kept), std::end(kept));
+  expected.push_back("run.dif");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(FolderEntries(dir.path()), expected);
 }
 
 TEST(WindowsFiles, AnInstalledCopyKeepsItsSettingsInAppDataAPortableOneBesideItself) {
