@@ -143,7 +143,12 @@ class TerminalProgress {
 };
 
 bool EndsWithDif(std::u16string_view name) {
-  return name.size() >= 4 && name.substr(name.size() - 4) == u".dif";
+  if (name.size() < 4) return false;
+  std::u16string ending(name.substr(name.size() - 4));
+  if (kNamesIgnoreCase) {
+    for (char16_t& c : ending) c = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+  }
+  return ending == u".dif";
 }
 
 struct Run {
@@ -262,7 +267,7 @@ int RunBatch(int argc, char** argv) {
       Complain(Shown(run.outputFolder) + ": not a folder");
       return 2;
     }
-    if (run.outputFolder.back() != u'/' && run.outputFolder.back() != u'\\') run.outputFolder += u'/';
+    if (run.outputFolder.back() != u'/' && run.outputFolder.back() != u'\\') run.outputFolder += kSeparator;
   }
 
   CatchInterruptions(&g_progressShown);

@@ -17,8 +17,14 @@ extern const char kInterruptions[];
 // The converter, with its arguments in UTF-8 (on Linux: the bytes as given).
 int RunBatch(int argc, char** argv);
 
-// An argument as a text: on Linux its bytes kept losslessly.
+// A path given as an argument, as a text: on Linux its bytes kept
+// losslessly; on Windows made absolute with backslashes, as the system's file
+// calls need it.
 std::u16string ArgumentText(const char* argument);
+// What separates folders in the names the program shows and joins.
+extern const char16_t kSeparator;
+// Whether file names ignore case ("A.DIF" is "a.dif"), as on Windows.
+extern const bool kNamesIgnoreCase;
 // A file written, for the list on stdout: readable on a terminal, its exact
 // name for a script that reads the list.
 std::string ListedName(std::u16string_view file);

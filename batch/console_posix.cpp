@@ -51,6 +51,9 @@ int main(int argc, char** argv) { return RunBatch(argc, argv); }
 
 std::u16string ArgumentText(const char* argument) { return PathText(argument); }
 
+const char16_t kSeparator = u'/';
+const bool kNamesIgnoreCase = false;
+
 std::string ListedName(std::u16string_view file) {
   return IsTerminal(stdout) ? Utf16ToUtf8(ReadablePath(file)) : PathBytes(file);
 }

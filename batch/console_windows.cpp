@@ -3,6 +3,7 @@
 #include <io.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -37,21 +38,67 @@ BOOL WINAPI Interrupted(DWORD event) {
   ExitProcess(event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? 130 : event == CTRL_CLOSE_EVENT ? 129 : 143);
 }
 
+// The shell leaves wildcards to the program: "*.csv" becomes the files it
+// matches in its folder, in the order of their names; a pattern that matches
+// nothing stays as it was, to be reported. Options are never expanded.
+std::vector<std::wstring> Expanded(const wchar_t* argument, bool program) {
+  const std::wstring pattern(argument);
+  if (program || pattern.empty() || pattern[0] == L'-' || pattern.find_first_of(L"*?") == std::wstring::npos) {
+    return {pattern};
+  }
+  const size_t slash = pattern.find_last_of(L"\\/:");
+  const std::wstring folder = slash == std::wstring::npos ? std::wstring() : pattern.substr(0, slash + 1);
+  if (folder.find_first_of(L"*?") != std::wstring::npos) return {pattern};
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found {};
+  const HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return {pattern};
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) names.push_back(found.cFileName);
+  } while (FindNextFileW(search, &found) != 0);
+  FindClose(search);
+  if (names.empty()) return {pattern};
+  std::sort(names.begin(), names.end(), [](const std::wstring& a, const std::wstring& b) {
+    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_LESS_THAN;
+  });
+  for (std::wstring& name : names) name = folder + name;
+  return names;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   // getopt_long reads UTF-8; the texts come back from it unchanged.
   std::vector<std::string> arguments;
   for (int i = 0; i < argc; ++i) {
-    arguments.push_back(Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(argv[i]), std::wcslen(argv[i]))));
+    for (const std::wstring& argument : Expanded(argv[i], i == 0)) {
+      arguments.push_back(Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(argument.c_str()), argument.size())));
+    }
   }
+  argc = static_cast<int>(arguments.size());
   std::vector<char*> pointers;
   for (std::string& a : arguments) pointers.push_back(a.data());
   pointers.push_back(nullptr);
   return RunBatch(argc, pointers.data());
 }
 
-std::u16string ArgumentText(const char* argument) { return Utf8ToUtf16(argument); }
+std::u16string ArgumentText(const char* argument) {
+  // Some file calls (ReplaceFileW) refuse relative names and forward slashes.
+  const std::u16string text = Utf8ToUtf16(argument);
+  if (text.empty()) return text;
+  const std::wstring wide(text.begin(), text.end());
+  const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return text;
+  std::wstring full(size, L'\0');
+  const DWORD length = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size) return text;
+  full.resize(length);
+  return TextOf(full);
+}
+
+const char16_t kSeparator = u'\\';
+const bool kNamesIgnoreCase = true;
 
 std::string ListedName(std::u16string_view file) { return Utf16ToUtf8(file); }
 
