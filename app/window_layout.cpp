@@ -47,6 +47,15 @@ std::u16string_view StatusFileName(std::u16string_view logPath) {
   return sep == std::u16string_view::npos ? logPath : logPath.substr(sep + 1);
 }
 
+std::u16string OneLineText(std::u16string_view text) {
+  std::u16string line;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') continue;  // CR LF is one break
+    line += text[i] == u'\r' || text[i] == u'\n' ? u' ' : text[i];
+  }
+  return line;
+}
+
 int ProgressMaximum(size_t rowCount) {
   return static_cast<int>(std::clamp<size_t>(rowCount, 1, static_cast<size_t>(std::numeric_limits<int>::max())));
 }

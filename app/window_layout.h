@@ -62,6 +62,10 @@ int ProgressMaximum(size_t rowCount);
 // The one message the window shows: an export file that could not be written.
 std::u16string ExportFailureMessage(const std::u16string& file, const std::u16string& reason);
 
+// A text pasted into a one-line field: each line break becomes a space, so
+// that no text ends a line of the settings file or the export in its middle.
+std::u16string OneLineText(std::u16string_view text);
+
 // The texts typed into a row, as "Convert" copies them.
 struct RowTexts {
   std::u16string name;

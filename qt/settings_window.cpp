@@ -41,9 +41,7 @@ QLineEdit* TextField(QWidget* parent, int controlId, int x, int y, int width) {
   QObject::connect(field, &QLineEdit::textEdited, field, [field](const QString& text) {
     if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'))) return;
     const int cursor = field->cursorPosition();
-    QString oneLine = text;
-    oneLine.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    oneLine.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    const QString oneLine = ToQString(OneLineText(ToText(text)));
     field->setText(oneLine);
     field->setCursorPosition(std::min(cursor, static_cast<int>(oneLine.size())));
   });

@@ -68,6 +68,59 @@ HBITMAP SwatchImage(int side, int32_t color) {
   return image;
 }
 
+// A one-line field takes a pasted line break as a space, as the window on
+// Linux does; the system's own field would drop everything after it.
+LRESULT CALLBACK TextFieldProcedure(HWND field, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+  if (message == WM_PASTE && (GetWindowLongW(field, GWL_STYLE) & ES_READONLY) == 0 &&
+      IsClipboardFormatAvailable(CF_UNICODETEXT) != 0 && OpenClipboard(field) != 0) {
+    std::wstring pasted;
+    if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+      if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
+        pasted = text;
+        GlobalUnlock(data);
+      }
+    }
+    CloseClipboard();
+    const std::wstring line(Wide(OneLineText(Text(pasted))));
+    SendMessageW(field, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(line.c_str()));
+    return 0;
+  }
+  return DefSubclassProc(field, message, wParam, lParam);
+}
+
+// A box without a caption has nowhere for the system to draw its focus mark:
+// it goes around the whole control.
+LRESULT CALLBACK CheckBoxProcedure(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+  const LRESULT result = DefSubclassProc(box, message, wParam, lParam);
+  if (message == WM_SETFOCUS || message == WM_KILLFOCUS) {
+    InvalidateRect(box, nullptr, TRUE);
+  } else if (message == WM_PAINT && GetFocus() == box) {
+    RECT client{};
+    GetClientRect(box, &client);
+    HDC dc = GetDC(box);
+    DrawFocusRect(dc, &client);
+    ReleaseDC(box, dc);
+  }
+  return result;
+}
+
+// The text with its middle replaced by "…" until it fits width pixels in dc.
+std::wstring WithoutItsMiddle(HDC dc, const std::wstring& text, int width) {
+  const auto fits = [&](const std::wstring& shown) {
+    SIZE size{};
+    return GetTextExtentPoint32W(dc, shown.c_str(), static_cast<int>(shown.size()), &size) != 0 && size.cx <= width;
+  };
+  if (fits(text)) return text;
+  const auto cut = [&](size_t keep) { return text.substr(0, (keep + 1) / 2) + L"\u2026" + text.substr(text.size() - keep / 2); };
+  size_t low = 0;  // kept characters that fit
+  size_t high = text.size();
+  while (low + 1 < high) {
+    const size_t middle = (low + high) / 2;
+    (fits(cut(middle)) ? low : high) = middle;
+  }
+  return cut(low);
+}
+
 }  // namespace
 
 SettingsWindow::SettingsWindow(ProgramState& state) : state_(state) {
@@ -138,21 +191,32 @@ void SettingsWindow::Build() {
     }
     HWND control = CreateWindowExW(exStyle, kind, Wide(c.text).c_str(), style, c.x, c.y, c.width, c.height, window_,
                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), instance, nullptr);
-    if (c.kind == ControlKind::TextField) SendMessageW(control, EM_SETLIMITTEXT, 0, 0);  // no text is cut
+    if (c.kind == ControlKind::TextField) {
+      SendMessageW(control, EM_SETLIMITTEXT, 0, 0);  // no text is cut
+      SetWindowSubclass(control, TextFieldProcedure, 0, 0);
+    }
+    if (c.kind == ControlKind::CheckBox) SetWindowSubclass(control, CheckBoxProcedure, 0, 0);
     controls_.push_back({c, control});
   }
   swatches_.assign(static_cast<size_t>(rows), nullptr);
   for (int k = 1; k <= rows; ++k) FillRow(k);
 
   // Created last: the status bar, placed by us, not by its own rules.
-  status_ = CreateWindowExW(0, STATUSCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | CCS_NORESIZE | CCS_NOPARENTALIGN |
-                                                              SBT_TOOLTIPS,
+  status_ = CreateWindowExW(0, STATUSCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | CCS_NORESIZE | CCS_NOPARENTALIGN,
                             0, kWindowHeight - kStatusBarHeight, kWindowWidth, kStatusBarHeight, window_, nullptr,
                             instance, nullptr);
-  const std::wstring name(Wide(StatusFileName(state_.LogPath)));
-  SendMessageW(status_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>((L"\t" + name).c_str()));  // "\t": centred
-  SendMessageW(status_, SB_SETTIPTEXTW, 0, reinterpret_cast<LPARAM>(name.c_str()));  // a name too long for its field
   SendMessageW(status_, SB_SETTEXTW, 1 | SBT_NOBORDERS, reinterpret_cast<LPARAM>(L""));
+  // The whole name in a tooltip over its field, however much of it shows there.
+  nameTip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr, instance,
+                             nullptr);
+  nameTipText_ = Wide(StatusFileName(state_.LogPath));
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.uFlags = TTF_SUBCLASS;
+  tool.hwnd = status_;
+  tool.lpszText = nameTipText_.data();
+  SendMessageW(nameTip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
   progress_ = CreateWindowExW(0, PROGRESS_CLASSW, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, status_, nullptr,
                               instance, nullptr);
   progressMaximum_ = ProgressMaximum(state_.log.LogRows.size());
@@ -213,6 +277,7 @@ void SettingsWindow::ApplyScale(const RECT* suggested) {
                SWP_NOZORDER | SWP_NOACTIVATE);
   const int edges[] = {Scaled(kNameFieldWidth), Scaled(kNameFieldWidth + kProgressFieldWidth)};
   SendMessageW(status_, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(edges));
+  ShowLogName(font);
   RECT field{};
   SendMessageW(status_, SB_GETRECT, 1, reinterpret_cast<LPARAM>(&field));
   SetWindowPos(progress_, nullptr, field.left, field.top, field.right - field.left, field.bottom - field.top,
@@ -221,6 +286,24 @@ void SettingsWindow::ApplyScale(const RECT* suggested) {
   if (font_ != nullptr) DeleteObject(font_);
   font_ = font == GetStockObject(DEFAULT_GUI_FONT) ? nullptr : font;
   InvalidateRect(window_, nullptr, TRUE);
+}
+
+void SettingsWindow::ShowLogName(HFONT font) {
+  RECT field{};
+  SendMessageW(status_, SB_GETRECT, 0, reinterpret_cast<LPARAM>(&field));
+  HDC dc = GetDC(status_);
+  const HGDIOBJ old = SelectObject(dc, font);
+  // The field's border and a little room on each side are not the text's.
+  const int room = field.right - field.left - 2 * GetSystemMetricsForDpi(SM_CXEDGE, dpi_) - Scaled(6);
+  const std::wstring shown = WithoutItsMiddle(dc, nameTipText_, room);
+  SelectObject(dc, old);
+  ReleaseDC(status_, dc);
+  SendMessageW(status_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>((L"\t" + shown).c_str()));  // "\t": centred
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.hwnd = status_;
+  tool.rect = field;
+  SendMessageW(nameTip_, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 void SettingsWindow::FillRow(int k) {

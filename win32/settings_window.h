@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "app/program_state.h"
@@ -26,6 +27,7 @@ class SettingsWindow {
   HWND Control(int controlId) const;
   HWND statusBar() const { return status_; }
   HWND progressBar() const { return progress_; }
+  HWND logNameTip() const { return nameTip_; }
   UINT dpi() const { return dpi_; }
 
   // Runs the event loop until a close event: the user's, or the one that
@@ -44,6 +46,7 @@ class SettingsWindow {
   void Build();
   void ApplyScale(const RECT* suggested);
   int Scaled(int pixels) const;
+  void ShowLogName(HFONT font);
   void FillRow(int k);
   void ShowColor(int k);
   void OnCommand(int id, int code, HWND from);
@@ -56,6 +59,8 @@ class SettingsWindow {
   HWND window_ = nullptr;
   HWND status_ = nullptr;
   HWND progress_ = nullptr;
+  HWND nameTip_ = nullptr;
+  std::wstring nameTipText_;
   HFONT font_ = nullptr;
   HWND focus_ = nullptr;
   UINT dpi_ = USER_DEFAULT_SCREEN_DPI;

@@ -122,4 +122,10 @@ TEST(WindowLayout, StatusBarShowsTheLogsFileNameAndARangeThatStandsStill) {
             u"The DIF file could not be written:\n/a/b.dif\n\nNo space left on device");
 }
 
+TEST(WindowLayout, APastedTextBecomesOneLine) {
+  const std::pair<std::u16string, std::u16string> cases[] = {
+      {u"two\nlines\r\nhere", u"two lines here"}, {u"a\r\rb", u"a  b"}, {u"\r\n", u" "}, {u"plain", u"plain"}};
+  for (const auto& [pasted, line] : cases) EXPECT_EQ(OneLineText(pasted), line);
+}
+
 }  // namespace

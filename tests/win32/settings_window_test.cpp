@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -102,7 +103,7 @@ struct OpenWindow {
 
   // A log with one data column per name and rows data lines, read as the
   // program reads it; then the window over it.
-  explicit OpenWindow(int columns, int rows = 3) {
+  explicit OpenWindow(int columns, int rows = 3, const std::string& logName = "log.csv") {
     std::string text = "\"Time\"";
     for (int c = 1; c <= columns; ++c) text += ",\"Column " + std::to_string(c) + "\"";
     text += "\r\n";
@@ -111,9 +112,9 @@ struct OpenWindow {
       for (int c = 1; c <= columns; ++c) text += "," + std::to_string(r * 10 + c);
       text += "\r\n";
     }
-    WriteBytes(dir.File("log.csv"), text);
+    WriteBytes(dir.File(logName), text);
     ApplyDefaults(state.table);
-    state.LogPath = U(dir.File("log.csv"));
+    state.LogPath = U(dir.File(logName));
     EXPECT_TRUE(ReadLog(state.LogPath, state.log, state.table));
     window = std::make_unique<SettingsWindow>(state);
     EXPECT_TRUE(window->created());
@@ -233,6 +234,60 @@ TEST_P(Win32WindowLayout, ControlsSitWhereTheLayoutPutsThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DataColumns, Win32WindowLayout, testing::Values(0, 1, 3, 9));
+
+// What the window on Linux promises: a long log name loses its middle and
+// shows whole in a tooltip, a pasted line break becomes a space, and a box
+// with the focus shows it.
+TEST(Win32Window, KeepsTheLinuxWindowsPromises) {
+  const std::string longName = "a long day of logging on the test bench " + std::string(40, 'x') + " end.csv";
+  OpenWindow w(1, 3, longName);
+  wchar_t shown[512] = {};
+  SendMessageW(w.window->statusBar(), SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(shown));
+  const std::wstring status(shown);
+  EXPECT_EQ(status.rfind(L"\ta long day", 0), 0u) << status;
+  EXPECT_NE(status.find(L"\u2026"), std::wstring::npos) << status;
+  EXPECT_EQ(status.substr(status.size() - 7), L"end.csv") << status;
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.hwnd = w.window->statusBar();
+  wchar_t tip[512] = {};
+  tool.lpszText = tip;
+  ASSERT_NE(SendMessageW(w.window->logNameTip(), TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&tool)), 0);
+  EXPECT_EQ(std::wstring(tip), W(longName));
+
+  const HWND name = w.At(kNameFieldBase + 1);
+  SetWindowTextW(name, L"");
+  ASSERT_NE(OpenClipboard(w.window->handle()), 0);
+  EmptyClipboard();
+  const std::wstring pasted = L"two\nlines\r\nhere";
+  HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, (pasted.size() + 1) * sizeof(wchar_t));
+  std::memcpy(GlobalLock(data), pasted.c_str(), (pasted.size() + 1) * sizeof(wchar_t));
+  GlobalUnlock(data);
+  SetClipboardData(CF_UNICODETEXT, data);
+  CloseClipboard();
+  SendMessageW(name, WM_PASTE, 0, 0);
+  EXPECT_EQ(TextOf(name), L"two lines here");
+
+  // The box's pixels with and without the focus.
+  const HWND box = w.At(kEnabledBoxBase + 1);
+  const auto pixels = [box] {
+    RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    RECT client{};
+    GetClientRect(box, &client);
+    HDC dc = GetDC(box);
+    std::vector<COLORREF> all;
+    for (int y = 0; y < client.bottom; ++y) {
+      for (int x = 0; x < client.right; ++x) all.push_back(GetPixel(dc, x, y));
+    }
+    ReleaseDC(box, dc);
+    return all;
+  };
+  SetFocus(name);
+  const std::vector<COLORREF> without = pixels();
+  SetFocus(box);
+  ASSERT_EQ(GetFocus(), box);
+  EXPECT_NE(pixels(), without);
+}
 
 TEST(Win32Window, TabAndShiftTabFollowTheOrderOfCreation) {
   OpenWindow w(3);
