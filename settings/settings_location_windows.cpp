@@ -41,7 +41,13 @@ bool FolderWritable(std::u16string_view folder) {
 }
 
 bool InstalledProgramFolder(std::u16string_view folder) {
-  // Installed means under Program Files; under Wine everyone may write there.
+  // The setup program leaves a file beside what it installed, wherever the
+  // user chose to install it.
+  std::wstring marker = WidePath(folder);
+  if (!marker.empty() && marker.back() != L'\\' && marker.back() != L'/') marker += L'\\';
+  marker += L"installed-by-setup.txt";
+  if (GetFileAttributesW(marker.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+  // Anything under Program Files counts as installed too; under Wine everyone may write there.
   const std::wstring here = Lower(std::wstring(folder.begin(), folder.end()));
   for (const std::wstring& root : {KnownFolder(FOLDERID_ProgramFiles), KnownFolder(FOLDERID_ProgramFilesX86)}) {
     const std::wstring installed = Lower(root);

@@ -1,5 +1,7 @@
-; The Windows installer: both programs into Program Files, a Start-menu
-; shortcut, and an uninstaller that Windows lists. Silent with /S.
+; The Windows installer: both programs into Program Files (or a folder the
+; user chooses), a Start-menu shortcut, and an uninstaller that Windows lists.
+; Silent with /S. A file beside the programs tells them they were installed,
+; wherever that is: their settings then live in each user's %APPDATA%.
 ;   makensis -DVERSION=0.71 -DSOURCE=folder -DICON=file.ico -DOUTFILE=setup.exe quarn2dif.nsi
 Unicode true
 ; 64-bit, as the programs: Wine without its 32-bit part runs it too.
@@ -13,7 +15,12 @@ SetCompressor /SOLID lzma
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\quarn2dif"
 
+!define MARKER "installed-by-setup.txt"
+
 Name "quarn2dif ${VERSION}"
+Caption "quarn2dif ${VERSION} Setup"
+UninstallCaption "quarn2dif ${VERSION} Uninstall"
+BrandingText "quarn2dif ${VERSION}: Quarn logs into DIF files"
 OutFile "${OUTFILE}"
 InstallDir "$PROGRAMFILES64\quarn2dif"
 InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
@@ -31,6 +38,10 @@ VIAddVersionKey "LegalCopyright" "Copyright (c) the quarn2dif developers, MIT li
 !insertmacro MUI_PAGE_LICENSE "${SOURCE}/LICENSE.txt"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
+!define MUI_FINISHPAGE_RUN "$INSTDIR\quarn2dif.exe"
+!define MUI_FINISHPAGE_RUN_TEXT "Start quarn2dif"
+!define MUI_FINISHPAGE_RUN_NOTCHECKED
+!insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
@@ -50,6 +61,10 @@ Section "quarn2dif"
   File "${SOURCE}/quarn2dif-batch.exe"
   File "${SOURCE}/README.txt"
   File "${SOURCE}/LICENSE.txt"
+  FileOpen $0 "$INSTDIR\${MARKER}" w
+  FileWrite $0 "This copy of quarn2dif was installed by its setup program. Each user's$\r$\n"
+  FileWrite $0 "settings are kept in %APPDATA%\quarn2dif\quarn2dif.ini.$\r$\n"
+  FileClose $0
   WriteUninstaller "$INSTDIR\uninstall.exe"
   CreateShortcut "$SMPROGRAMS\quarn2dif.lnk" "$INSTDIR\quarn2dif.exe" "" "$INSTDIR\quarn2dif.exe" 0 \
     SW_SHOWNORMAL "" "Convert a Quarn log into DIF files"
@@ -59,7 +74,8 @@ Section "quarn2dif"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\quarn2dif.exe"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+  ; _?= runs the uninstaller in place, so that whoever started it can wait for it.
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S _?=$INSTDIR'
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
@@ -71,14 +87,30 @@ Function un.onInit
   SetShellVarContext all
 FunctionEnd
 
-; The programs go; each user's settings in %APPDATA%\quarn2dif stay, and so
-; does anything else a user put into the program's folder.
+; The files installed go, and the folder if that leaves it empty; each user's
+; settings in %APPDATA%\quarn2dif stay, and so does anything else a user put
+; into the folder (it may be one of their own: never a recursive delete).
 Section "Uninstall"
   Delete "$INSTDIR\quarn2dif.exe"
   Delete "$INSTDIR\quarn2dif-batch.exe"
   Delete "$INSTDIR\README.txt"
   Delete "$INSTDIR\LICENSE.txt"
+  Delete "$INSTDIR\${MARKER}"
   Delete "$INSTDIR\uninstall.exe"
+  ; Started in place (_?=), the uninstaller cannot delete itself. Windows lets
+  ; it move out of the folder; where that fails too (Wine), it and the folder
+  ; go at the next start of the system.
+  IfFileExists "$INSTDIR\uninstall.exe" 0 gone
+    StrCpy $0 "$TEMP\quarn2dif-uninstall-$HWNDPARENT.exe"
+    ClearErrors
+    Rename "$INSTDIR\uninstall.exe" $0
+    IfErrors 0 moved
+      Delete /REBOOTOK "$INSTDIR\uninstall.exe"
+      RMDir /REBOOTOK "$INSTDIR"
+      Goto gone
+    moved:
+    Delete /REBOOTOK $0
+  gone:
   RMDir "$INSTDIR"
   Delete "$SMPROGRAMS\quarn2dif.lnk"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"

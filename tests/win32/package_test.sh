@@ -64,13 +64,49 @@ printf '\xEF\xBB\xBF[Channel1]\r\nName = Installed\r\n' >"$appdata/quarn2dif/qua
 [ "$(converted_name "C:\\Program Files\\quarn2dif\\quarn2dif-batch.exe")" = Installed ] ||
   fail "the installed copy did not take its settings from %APPDATA%"
 
-# The uninstaller, silent: the programs, the shortcut and the entry go; the settings stay.
-wine "C:\\Program Files\\quarn2dif\\uninstall.exe" /S >"$work/uninstall.log" 2>&1 ||
-  fail "uninstall: exit $?: $(cat "$work/uninstall.log")"
-wineserver -w
-[ ! -e "$installed" ] || fail "left in Program Files: $(ls -A "$installed")"
+# Runs the uninstaller of folder as a script that waits for it would, with
+# the command Windows lists for a silent uninstall.
+waited_uninstall() {
+  printf 'start /wait "" "%s\\uninstall.exe" /S _?=%s\r\n' "$1" "$1" >"$work/uninstall.bat"
+  wine cmd /c "$(winepath -w "$work/uninstall.bat")" >"$work/uninstall.log" 2>&1 ||
+    fail "uninstall: exit $?: $(cat "$work/uninstall.log")"
+}
+
+# The uninstaller, silent, as Windows' own entry starts it: whoever started it
+# waits for it; the programs, the shortcut and the entry go; the settings stay.
+quiet=$(wine reg query "$key" /v QuietUninstallString 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ *//p')
+[ "$quiet" = '"C:\Program Files\quarn2dif\uninstall.exe" /S _?=C:\Program Files\quarn2dif' ] ||
+  fail "QuietUninstallString: $quiet"
+waited_uninstall 'C:\Program Files\quarn2dif'
+# Wine will not let a running program move or delete itself: there the
+# uninstaller and its folder are removed at the next start of the system.
+left=$(ls -A "$installed" 2>/dev/null)
+[ -z "$left" ] || [ "$left" = uninstall.exe ] || fail "left in Program Files when the uninstaller returned: $left"
+if [ -n "$left" ]; then
+  wine reg query 'HKLM\System\CurrentControlSet\Control\Session Manager' /v PendingFileRenameOperations 2>/dev/null |
+    grep -qi 'quarn2dif\\uninstall.exe' || fail "uninstall.exe stayed, and nothing removes it"
+  wineboot -r >/dev/null 2>&1
+  wineserver -w
+  [ ! -e "$installed" ] || fail "left in Program Files after a restart: $(ls -A "$installed")"
+fi
 [ ! -e "$shortcut" ] || fail "the shortcut stayed"
 ! wine reg query "$key" >/dev/null 2>&1 || fail "the uninstall entry stayed"
 [ -f "$appdata/quarn2dif/quarn2dif.ini" ] || fail "uninstalling removed the user's settings"
+
+# Installed into a folder of the user's choice: still an installed copy, with
+# its settings in %APPDATA%; uninstalling leaves that folder only when it holds
+# something of the user's.
+wine "$setup" /S '/D=C:\Apps\quarn2dif' >"$work/setup.log" 2>&1 || fail "setup /D: exit $?: $(cat "$work/setup.log")"
+wineserver -w
+apps="$WINEPREFIX/drive_c/Apps/quarn2dif"
+[ -f "$apps/quarn2dif-batch.exe" ] || fail "not installed into C:\Apps\quarn2dif"
+[ "$(converted_name 'C:\Apps\quarn2dif\quarn2dif-batch.exe')" = Installed ] ||
+  fail "the copy installed into C:\Apps took no settings from %APPDATA%"
+[ ! -e "$apps/quarn2dif.ini" ] || fail "the copy installed into C:\Apps keeps its settings beside itself"
+echo "a note of the user's" >"$apps/notes.txt"
+waited_uninstall 'C:\Apps\quarn2dif'
+wineboot -r >/dev/null 2>&1
+wineserver -w
+[ "$(ls -A "$apps")" = notes.txt ] || fail "after uninstalling from C:\Apps: $(ls -A "$apps")"
 
 echo "packages: the zip is portable, the installer installs and uninstalls silently"
