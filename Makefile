@@ -1,3 +1,4 @@
+# make       builds the two programs
 # make run   builds the two programs and starts the window program
 # make test  builds everything and runs every test
 BUILD ?= build
@@ -9,16 +10,18 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 FUZZ_SECONDS ?= 300
 
-.PHONY: all run test windows windows-package sanitize fuzz-build fuzz bench package clean
+.PHONY: all programs run test windows windows-package sanitize fuzz-build fuzz bench package clean
 
-all: test
+all: programs
 
 # Only what building and running needs: the compiler, CMake and Qt. A build
 # folder that "make test" configured keeps its tests; only the programs are built.
-run:
+programs:
 	./scripts/install-deps run
 	[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
 	cmake --build $(BUILD) -j $(JOBS) --target quarn2dif quarn2dif-batch
+
+run: programs
 	./$(BUILD)/quarn2dif
 
 # The whole suite (with the cross-check of the Windows converter), the Windows
@@ -71,7 +74,7 @@ fuzz: fuzz-build
 
 # The two .deb files, stripped, from the hardened build: quarn2dif and quarn2dif-batch.
 package:
-	./scripts/install-deps run
+	./scripts/install-deps package
 	[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
 	cmake --build $(BUILD) -j $(JOBS) --target quarn2dif quarn2dif-batch packaged_docs
 	cd $(BUILD) && cpack -G DEB

@@ -31,6 +31,10 @@ close_scratch() {
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   wait 2>/dev/null
   rm -rf "$work"
+  # Xvfb makes the system's X socket folder where none was. A normal boot
+  # makes it root's; one of ours goes once no X server uses it.
+  [ "$(id -u)" != 0 ] && [ -O /tmp/.X11-unix ] && rmdir /tmp/.X11-unix 2>/dev/null
+  return 0
 }
 
 # Starts Xvfb on a free display and points DISPLAY at it; its pid in xvfb_pid.
@@ -64,8 +68,11 @@ click_at() {  # window, x, y in the window's client area
   sleep 0.2
 }
 
+# The window manager keeps its cache in a home of its own, not the user's.
 start_wm() {
-  openbox --config-file /dev/null >"$work/wm.log" 2>&1 &
+  mkdir -p "$work/wm-home"
+  HOME="$work/wm-home" XDG_CACHE_HOME="$work/wm-home/.cache" XDG_CONFIG_HOME="$work/wm-home/.config" \
+    XDG_DATA_HOME="$work/wm-home/.local/share" openbox --config-file /dev/null >"$work/wm.log" 2>&1 &
   wm_pid=$!
 }
 

@@ -32,10 +32,25 @@ struct Output {
 
 // Starts the batch converter with args, its output going into files; as
 // root or as an unprivileged user, with a limit on its memory if asked.
+// The batch converter where an unprivileged user can run it: the build may
+// lie in a folder only its owner may enter (root's home).
+const std::string& ProgramAnyoneCanRun() {
+  static const TempDir dir;
+  static const std::string path = [] {
+    chmod(dir.path().c_str(), 0755);
+    const std::string copy = dir.File("quarn2dif-batch");
+    WriteBytes(copy, ReadBytes(BATCH_PROGRAM));
+    chmod(copy.c_str(), 0755);
+    return copy;
+  }();
+  return path;
+}
+
 // With outFile "", stdout stays as the caller left it. Signals start with
 // their default action, but for those in ignored.
 pid_t StartBatch(const std::vector<std::string>& args, const std::string& outFile, const std::string& errFile,
                  bool asUser = false, unsigned long long memoryLimit = 0, const std::vector<int>& ignored = {}) {
+  const std::string program = asUser ? ProgramAnyoneCanRun() : BATCH_PROGRAM;
   const pid_t pid = fork();
   if (pid == 0) {
     if (!outFile.empty()) dup2(open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666), STDOUT_FILENO);
@@ -48,10 +63,10 @@ pid_t StartBatch(const std::vector<std::string>& args, const std::string& outFil
       limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(memoryLimit);
       setrlimit(RLIMIT_AS, &limit);
     }
-    std::vector<char*> argv{const_cast<char*>(BATCH_PROGRAM)};
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    execv(BATCH_PROGRAM, argv.data());
+    execv(program.c_str(), argv.data());
     _exit(98);
   }
   return pid;
