@@ -1,14 +1,16 @@
 // Reads a log and exports it with every channel enabled, as the program's
 // "Convert" does, and compares that with the floor of the same machine:
-// reading the log's bytes and writing as many bytes into as many files.
-// Also measured: the export when every output file exists already (each is
-// then made durable before it replaces the old one), and one core only.
+// reading the log's bytes and writing as many bytes into as many files, each
+// made durable and renamed as the export does. Also measured: the export when
+// every output file exists already, and one core only.
 // On Windows (under Wine) each measurement runs in the benchmark's own process.
 //   export_bench [ROWS] [FOLDER]
 #ifdef _WIN32
 #include <windows.h>
+#include <io.h>
 #include <psapi.h>
 #else
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -149,7 +151,7 @@ Outcome Floor(const Setup& setup) {
   const long long perFile = gFloorBytes / gFloorFiles;
   for (int f = 0; f < gFloorFiles; ++f) {
     const std::string name = setup.folder + "/floor_" + std::to_string(f) + ".bin";
-    std::FILE* out = std::fopen(name.c_str(), "wb");
+    std::FILE* out = std::fopen((name + ".tmp").c_str(), "wb");
     if (out == nullptr) std::exit(1);
     std::setvbuf(out, nullptr, _IONBF, 0);
     for (long long left = perFile; left > 0;) {
@@ -157,7 +159,19 @@ Outcome Floor(const Setup& setup) {
       if (n == 0) break;
       left -= static_cast<long long>(n);
     }
+    // Durable before its final name, as every file the program writes.
+#ifdef _WIN32
+    _commit(_fileno(out));
     std::fclose(out);
+    MoveFileExA((name + ".tmp").c_str(), name.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+#else
+    fsync(fileno(out));
+    std::fclose(out);
+    std::rename((name + ".tmp").c_str(), name.c_str());
+    const int folder = open(setup.folder.c_str(), O_RDONLY | O_DIRECTORY);
+    fsync(folder);
+    close(folder);
+#endif
   }
   Outcome o;
   o.seconds = std::chrono::duration<double>(Clock::now() - start).count();
@@ -226,7 +240,7 @@ int main(int argc, char** argv) {
   std::printf("floor (read the bytes, write as many): %.3f s; ratio %.2f (target <= 3)\n", bestFloor.seconds,
               ratio);
   std::printf("read + export, one core: %.3f s; ratio %.2f\n", oneCore.seconds, oneCore.seconds / bestFloor.seconds);
-  std::printf("read + export, every output existing (each made durable before it replaces the old): %.3f s\n",
+  std::printf("read + export, every output existing: %.3f s\n",
               durable.seconds);
   std::printf("peak memory: %.1f MiB = %.2f x the log (bound 2.5 x + 32 MiB = %.1f MiB)\n", peakMiB,
               peakMiB / logMiB, memoryBound);
