@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "convert/output_file.h"
-#include "convert/file_mode.h"
+#include "convert/file_mode_posix.h"
 #include "convert/path_text.h"
 #include "convert/temp_file.h"
 #include "convert/utf.h"

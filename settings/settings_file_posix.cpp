@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "convert/file_mode.h"
+#include "convert/file_mode_posix.h"
 #include "convert/path_text.h"
 #include "convert/temp_file.h"
 #include "settings/settings_file.h"
