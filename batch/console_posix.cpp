@@ -33,8 +33,8 @@ void Interrupted(int signal) {
   sigset_t only;
   sigemptyset(&only);
   sigaddset(&only, signal);
+  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
   raise(signal);
-  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);  // the signal is taken here
   _exit(128 + signal);
 }
 
