@@ -35,6 +35,9 @@ VIAddVersionKey "LegalCopyright" "Copyright (c) the quarn2dif developers, MIT li
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
+; The finish page's picture: the program's icon and name (made from the icon
+; once with ImageMagick; a plain 8-bit BMP, as the installer takes it).
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${__FILEDIR__}/finish.bmp"
 !insertmacro MUI_PAGE_LICENSE "${SOURCE}/LICENSE.txt"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
