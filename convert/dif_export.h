@@ -9,10 +9,9 @@
 #include <vector>
 
 #include "convert/channel_table.h"
+#include "convert/export_names.h"
 #include "convert/file_id.h"
 #include "convert/log_rows.h"
-
-inline constexpr int64_t kRowsPerFile = 65536;
 
 struct ExportResult {
   bool Ok = true;
@@ -40,8 +39,3 @@ struct ExportOptions {
 ExportResult DifExport(std::u16string_view logPath, const RowList& logRows,
                        int32_t columnCount, const ChannelTable& table, int32_t tupleWidth,
                        const ProgressCallback& setProgress, const ExportOptions& options = {});
-
-// The file names an export of rowCount rows writes, in order: beside the log,
-// or in outputFolder when one is given.
-std::vector<std::u16string> ExportFileNames(std::u16string_view logPath, size_t rowCount,
-                                            std::u16string_view outputFolder = {});

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <thread>
 
+#include "convert/byte_words.h"
 #include "convert/large_memory.h"
 #include "convert/log_file.h"
 #include "convert/text_rules.h"
@@ -17,15 +18,6 @@ namespace {
 constexpr size_t kBufferSize = 1 << 16;
 
 constexpr int64_t kProgressEvery = 1 << 20;
-
-// The high bit of every byte of word that is a zero, a line end or no ASCII
-// character; above the lowest such byte, others may be flagged too.
-uint64_t SpecialBytes(uint64_t word) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull;
-  constexpr uint64_t kHighs = 0x8080808080808080ull;
-  const auto zeroIn = [](uint64_t v) { return (v - kOnes) & ~v & kHighs; };
-  return (word & kHighs) | zeroIn(word) | zeroIn(word ^ (kOnes * '\n')) | zeroIn(word ^ (kOnes * '\r'));
-}
 
 class ByteSource {
  public:

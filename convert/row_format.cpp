@@ -1,0 +1,209 @@
+#include "convert/row_format.h"
+
+#include <bit>
+#include <cstring>
+
+#include "convert/byte_words.h"
+#include "convert/text_rules.h"
+#include "convert/utf.h"
+
+namespace {
+
+bool IsAscii(std::string_view bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// TimeOfDaySeconds(LeftOf(text, 8)) on a stored line. A non-ASCII character
+// among the first eight can be no part of a time of day.
+int32_t TimeOfFirst8(std::string_view utf8) {
+  const std::string_view head = utf8.substr(0, 8);
+  return IsAscii(head) ? TimeOfDaySecondsOf(head) : -1;
+}
+
+// IntValue(RightOf(text, 3)) on a stored line: the last three characters are
+// its last three bytes whenever those are ASCII.
+int64_t ValueOfLast3(std::string_view utf8) {
+  const std::string_view tail = utf8.substr(utf8.size() - std::min<size_t>(3, utf8.size()));
+  if (IsAscii(tail)) return IntValueOf(tail);
+  return IntValue(RightOf(Utf8ToUtf16(utf8), 3));
+}
+
+std::string_view FirstCell(std::string_view row) { return row.substr(0, row.find(',')); }
+
+}  // namespace
+
+int32_t FileStartMsOf(std::string_view row) {
+  const int32_t seconds = TimeOfFirst8(row) * 1000;
+  const int64_t sum = static_cast<int64_t>(seconds) + ValueOfLast3(FirstCell(row));
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(sum)));
+}
+
+namespace {
+
+// The exact decimal of a whole number of milliseconds as seconds with three
+// decimals: what FixedText(ms / 1000.0, 3) gives for such a value.
+char* PutMilliseconds(char* p, int64_t ms) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  uint64_t magnitude = ms < 0 ? 0 - static_cast<uint64_t>(ms) : static_cast<uint64_t>(ms);
+  char digits[32];
+  size_t pos = sizeof(digits);
+  const auto thousandths = static_cast<size_t>(magnitude % 1000);
+  magnitude /= 1000;
+  digits[--pos] = static_cast<char>('0' + thousandths % 10);
+  pos -= 2;
+  std::memcpy(digits + pos, kPairs + 2 * (thousandths / 10), 2);
+  digits[--pos] = '.';
+  while (magnitude >= 100) {
+    pos -= 2;
+    std::memcpy(digits + pos, kPairs + 2 * (magnitude % 100), 2);
+    magnitude /= 100;
+  }
+  if (magnitude >= 10) {
+    pos -= 2;
+    std::memcpy(digits + pos, kPairs + 2 * magnitude, 2);
+  } else {
+    digits[--pos] = static_cast<char>('0' + magnitude);
+  }
+  if (ms < 0) digits[--pos] = '-';
+  std::memcpy(p, digits + pos, sizeof(digits) - pos);
+  return p + (sizeof(digits) - pos);
+}
+constexpr size_t kMillisecondsMax = 24;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+int Digits2(const char* p) { return (p[0] - '0') * 10 + (p[1] - '0'); }
+
+// The logger's own form, "hh:mm:ss.mmm": seconds and milliseconds read as
+// TimeOfFirst8 and ValueOfLast3 read them, without their general rules.
+bool ReadLoggerTime(std::string_view cell, int32_t& seconds, int64_t& ms) {
+  const char* p = cell.data();
+  if (cell.size() != 12 || p[2] != ':' || p[5] != ':' || !IsDigit(p[0]) || !IsDigit(p[1]) || !IsDigit(p[3]) ||
+      !IsDigit(p[4]) || !IsDigit(p[6]) || !IsDigit(p[7]) || !IsDigit(p[9]) || !IsDigit(p[10]) || !IsDigit(p[11])) {
+    return false;
+  }
+  const int h = Digits2(p);
+  const int m = Digits2(p + 3);
+  const int sec = Digits2(p + 6);
+  seconds = h > 23 || m > 59 || sec > 59 ? -1 : h * 3600 + m * 60 + sec;
+  ms = (p[9] - '0') * 100 + (p[10] - '0') * 10 + (p[11] - '0');
+  return true;
+}
+
+int64_t TimeCellMilliseconds(std::string_view cell, int32_t fileStartMs) {
+  int32_t t = 0;
+  int64_t m = 0;
+  if (!ReadLoggerTime(cell, t, m)) {
+    t = TimeOfFirst8(cell);
+    m = ValueOfLast3(cell);
+  }
+  // The rule computes this in double precision; every term is a whole number
+  // far below 2^53, so whole numbers give exactly the same milliseconds.
+  return static_cast<int64_t>(t) * 1000 - fileStartMs + m;
+}
+
+template <size_t N>
+char* Put(char* p, const char (&literal)[N]) {
+  std::memcpy(p, literal, N - 1);
+  return p + N - 1;
+}
+
+// Cells are short: fixed-size copies beat a call per cell.
+char* PutBytes(char* p, const char* src, size_t n) {
+  if (n >= 8 && n <= 16) {
+    std::memcpy(p, src, 8);
+    std::memcpy(p + n - 8, src + n - 8, 8);
+  } else if (n >= 4 && n < 8) {
+    std::memcpy(p, src, 4);
+    std::memcpy(p + n - 4, src + n - 4, 4);
+  } else if (n < 4) {
+    for (size_t i = 0; i < n; ++i) p[i] = src[i];
+  } else {
+    std::memcpy(p, src, n);
+  }
+  return p + n;
+}
+
+struct Cell {  // filled for every field a row's tuple needs, so left uninitialised here
+  size_t begin;
+  size_t size;
+  bool holdsColon;
+};
+
+// The first `needed` fields of a row, eight bytes at a time; a field beyond
+// the end of the row stays empty.
+void SplitFields(std::string_view row, size_t needed, Cell* cells) {
+  constexpr uint64_t kCommas = 0x2C2C2C2C2C2C2C2Cull;
+  constexpr uint64_t kColons = 0x3A3A3A3A3A3A3A3Aull;
+  if (needed == 0) return;
+  const char* bytes = row.data();
+  const size_t size = row.size();
+  size_t f = 0;
+  size_t begin = 0;
+  bool colon = false;
+  size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; i + 8 <= size; i += 8) {
+      uint64_t word;
+      std::memcpy(&word, bytes + i, 8);
+      uint64_t commas = BytesEqual(word, kCommas);
+      uint64_t colons = BytesEqual(word, kColons);
+      while (commas != 0) {
+        const uint64_t below = (commas & (0 - commas)) - 1;  // the bits before this comma
+        const size_t at = i + static_cast<size_t>(std::countr_zero(commas)) / 8;
+        cells[f++] = Cell{begin, at - begin, colon || (colons & below) != 0};
+        if (f == needed) return;
+        begin = at + 1;
+        colon = false;
+        colons &= ~below;
+        commas &= commas - 1;
+      }
+      colon = colon || colons != 0;
+    }
+  }
+  for (; i < size; ++i) {
+    if (bytes[i] == ',') {
+      cells[f++] = Cell{begin, i - begin, colon};
+      if (f == needed) return;
+      begin = i + 1;
+      colon = false;
+    } else {
+      colon = colon || bytes[i] == ':';
+    }
+  }
+  cells[f++] = Cell{begin, size - begin, colon};
+  for (; f < needed; ++f) cells[f] = Cell{size, 0, false};
+}
+
+}  // namespace
+
+void AppendRowTuple(ByteBuffer& writer, std::string_view row, const Layout& layout,
+                    int32_t fileStartMs) {
+  Cell cells[kChannelSlots];
+  SplitFields(row, layout.fieldsNeeded, cells);
+  const char* bytes = row.data();
+  const size_t exported = layout.exportedSlots.size();
+  char* p = writer.Room(16 + exported * (8 + kMillisecondsMax) + row.size());
+  // Each cell is "0," text "\r\nV\r\n"; the end of one and the start of the
+  // next go in as one store.
+  p = Put(p, "-1,0\r\nBOT\r\n");
+  if (exported == 0) {
+    writer.Advance(p);
+    return;
+  }
+  p = Put(p, "0,");
+  for (size_t n = 0; n < exported; ++n) {
+    const Cell& cell = cells[layout.exportedSlots[n]];
+    if (cell.holdsColon) {
+      p = PutMilliseconds(p, TimeCellMilliseconds(row.substr(cell.begin, cell.size), fileStartMs));
+    } else {
+      p = PutBytes(p, bytes + cell.begin, cell.size);
+    }
+    std::memcpy(p, "\r\nV\r\n0,", 8);  // the eighth byte is overwritten or left unused
+    p += n + 1 < exported ? 7 : 5;
+  }
+  writer.Advance(p);
+}
+
