@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/program_state.h"
+#include "convert/text_rules.h"
 #include "convert/utf.h"
 #include "settings/settings_store.h"
 
@@ -185,6 +186,48 @@ std::pair<std::string, std::vector<std::string>> ReferenceLog(std::string_view b
   return {header, rows};
 }
 
+// A row's data tuple as the text rules define it, cell by cell, with none
+// of the export's shortcuts: what the fast formatter must equal.
+std::string RuleTuple(const std::u16string& row, int32_t fileStartMs, const ChannelTable& table, int32_t columns) {
+  std::string out = "-1,0\r\nBOT\r\n";
+  for (int32_t s = 0; s < columns; ++s) {
+    if (table[s].Enabled == 0) continue;
+    std::u16string cell = FieldAt(row, s + 1, u",");
+    if (FindIn(cell, u":") != 0) {
+      const int32_t t = TimeOfDaySeconds(LeftOf(cell, 8));
+      const int64_t m = IntValue(RightOf(cell, 3));
+      const double v = ((static_cast<double>(t) * 1000.0) - fileStartMs) + static_cast<double>(m);
+      cell = FixedText(v / 1000.0, 3);
+    }
+    out += "0," + Utf16ToUtf8(cell) + "\r\nV\r\n";
+  }
+  return out;
+}
+
+// FileStartMs of a file whose first row is row.
+int32_t RuleFileStart(const std::u16string& row) {
+  const auto seconds = static_cast<int32_t>(static_cast<uint32_t>(TimeOfDaySeconds(LeftOf(row, 8))) * 1000u);
+  const int64_t sum = static_cast<int64_t>(seconds) + IntValue(RightOf(FieldAt(row, 1, u","), 3));
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(sum)));
+}
+
+// The data tuples of a file: from the 14th tuple start to the end of data.
+std::string DataTuplesOf(const std::string& bytes) {
+  size_t at = 0;
+  for (int t = 0; t < 14; ++t) {
+    at = bytes.find("-1,0\r\n", t == 0 ? 0 : at + 1);
+    FUZZ_CHECK(at != std::string::npos);
+    // A tuple start is a whole line: after a line end.
+    while (at != 0 && bytes.compare(at - 2, 2, "\r\n") != 0) {
+      at = bytes.find("-1,0\r\n", at + 1);
+      FUZZ_CHECK(at != std::string::npos);
+    }
+  }
+  const std::string end = "-1,0\r\nEOD\r\n";
+  FUZZ_CHECK(bytes.size() >= at + end.size() && bytes.compare(bytes.size() - end.size(), end.size(), end) == 0);
+  return bytes.substr(at, bytes.size() - end.size() - at);
+}
+
 }  // namespace
 
 void CheckReadLog(std::string_view bytes) {
@@ -266,7 +309,18 @@ void CheckExport(std::string_view bytes) {
   size_t rows = 0;
   for (const std::u16string& file : result.Written) {
     const std::string path = Utf16ToUtf8(file);
-    rows += CheckDifFile(ReadScratch(path), state.TupleWidth, exported);
+    const std::string dif = ReadScratch(path);
+    const size_t first = rows;
+    rows += CheckDifFile(dif, state.TupleWidth, exported);
+    if (rows > first) {
+      // Every row as the rules format it, its times from the file's first row.
+      const int32_t start = RuleFileStart(state.log.LogRows.Text(first));
+      std::string expected;
+      for (size_t r = first; r < rows; ++r) {
+        expected += RuleTuple(state.log.LogRows.Text(r), start, state.table, state.log.ColumnCount);
+      }
+      FUZZ_CHECK(DataTuplesOf(dif) == expected);
+    }
     unlink(path.c_str());
   }
   FUZZ_CHECK(rows == state.log.LogRows.size());
