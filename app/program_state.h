@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "convert/channel_table.h"
 #include "convert/dif_export.h"
@@ -14,6 +15,10 @@ struct ProgramState {
   LogData log;  // LogHeader, ColumnCount, LogRows
   int32_t TupleWidth = 0;
 };
+
+// The start of every run: the defaults, then the log, its channels named
+// from its header. False when the log cannot be read; nothing of it is kept.
+bool OpenLog(ProgramState& state, std::u16string_view logPath, const ReadProgress& progress = {});
 
 // What "Convert" does once the window's texts are in the table: counts the
 // tuple width, renews every label and writes the export, which never

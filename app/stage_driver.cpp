@@ -5,11 +5,9 @@
 int RunStages(const Frontend& frontend, std::u16string_view settingsPath) {
   ProgramState state;
   ApplyDefaults(state.table);
-
-  state.LogPath = frontend.chooseLog();
-  if (state.LogPath.empty()) return 0;  // cancelled: nothing is read or written
-
-  if (!ReadLog(state.LogPath, state.log, state.table)) return 0;
+  const std::u16string log = frontend.chooseLog();
+  if (log.empty()) return 0;  // cancelled: nothing is read or written
+  if (!OpenLog(state, log)) return 0;
 
   SettingsStore store;
   LoadChannelSettings(store, settingsPath, state.table, state.log.ColumnCount);

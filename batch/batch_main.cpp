@@ -153,6 +153,7 @@ bool EndsWithDif(std::u16string_view name) {
 
 struct Run {
   std::u16string settingsPath;
+  SettingsStore settings;            // read once, never written
   std::u16string outputFolder;       // "" beside each log
   std::vector<FileId> written;       // every file this run wrote
 };
@@ -161,10 +162,7 @@ struct Run {
 bool ConvertLog(const std::u16string& log, Run& run) {
   TerminalProgress progress(log, SizeOfFile(log));
   ProgramState state;
-  ApplyDefaults(state.table);
-  state.LogPath = log;
-  const bool read = ReadLog(state.LogPath, state.log, state.table,
-                            [&progress](int64_t done, int64_t total) { progress.Show("reading", done, total); });
+  const bool read = OpenLog(state, log, [&progress](int64_t done, int64_t total) { progress.Show("reading", done, total); });
   progress.Clear();
   if (!read) {
     if (state.log.OutOfMemory) {
@@ -174,9 +172,7 @@ bool ConvertLog(const std::u16string& log, Run& run) {
     }
     return false;
   }
-  SettingsStore store;
-  LoadChannelSettings(store, run.settingsPath, state.table, state.log.ColumnCount);
-  CloseSettings(store);  // nothing was written into it, so the file stays as it is
+  ApplyChannelSettings(run.settings, state.table, state.log.ColumnCount);
 
   ExportOptions options;
   options.outputFolder = run.outputFolder;
@@ -270,6 +266,7 @@ int RunBatch(int argc, char** argv) {
     if (run.outputFolder.back() != u'/' && run.outputFolder.back() != u'\\') run.outputFolder += kSeparator;
   }
 
+  OpenSettings(run.settings, run.settingsPath, false);
   CatchInterruptions(&g_progressShown);
   bool allConverted = true;
   for (const std::u16string& log : logs) {

@@ -12,6 +12,10 @@ std::u16string GroupName(int32_t k) { return u"Channel" + IntText(k); }
 void LoadChannelSettings(SettingsStore& store, std::u16string_view path, ChannelTable& table,
                          int32_t columnCount) {
   OpenSettings(store, path);
+  ApplyChannelSettings(store, table, columnCount);
+}
+
+void ApplyChannelSettings(SettingsStore& store, ChannelTable& table, int32_t columnCount) {
   for (int32_t k = 1; k < UsedSlots(columnCount); ++k) {
     Channel& c = table[k];
     SelectGroup(store, GroupName(k));

@@ -14,9 +14,11 @@ enum class SettingsAccess { Writable, ReadOnly, Unavailable };
 
 // Opens an existing settings file and reads it whole into bytes. Writable:
 // opened for writing and held so that no other copy of the program writes it
-// meanwhile. ReadOnly: it cannot be written, or another copy holds it.
-// Unavailable: missing, not a regular file, or unreadable.
-SettingsAccess OpenSettingsFile(std::u16string_view path, SettingsFile& file, std::string& bytes);
+// meanwhile. ReadOnly: it cannot be written, another copy holds it, or it
+// was not opened forWriting (then nothing holds it). Unavailable: missing,
+// not a regular file, or unreadable.
+SettingsAccess OpenSettingsFile(std::u16string_view path, SettingsFile& file, std::string& bytes,
+                                bool forWriting = true);
 
 // Replaces the file held open as Writable, found at path (at the end of a
 // chain of symbolic links), by bytes: they go to a temporary in the same

@@ -116,14 +116,14 @@ bool RenameWithoutReplacing(const std::string& temp, const std::string& target) 
 
 }  // namespace
 
-SettingsAccess OpenSettingsFile(std::u16string_view path, SettingsFile& file, std::string& bytes) {
+SettingsAccess OpenSettingsFile(std::u16string_view path, SettingsFile& file, std::string& bytes, bool forWriting) {
   const std::string name = PathBytes(path);
   // Only a regular file is a settings file: a device or a FIFO is never opened.
   struct stat st {};
   if (stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return SettingsAccess::Unavailable;
   // A second copy of the program that saved meanwhile replaced the file: the
   // lock must be taken on the file that stands there now.
-  for (int attempt = 0; attempt < 5; ++attempt) {
+  for (int attempt = 0; forWriting && attempt < 5; ++attempt) {
     const int fd = open(name.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) break;
     if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {

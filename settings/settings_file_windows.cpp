@@ -63,13 +63,14 @@ bool WriteTemporary(const std::wstring& target, const std::string& bytes, std::w
 
 }  // namespace
 
-SettingsAccess OpenSettingsFile(std::u16string_view path, SettingsFile& file, std::string& bytes) {
+SettingsAccess OpenSettingsFile(std::u16string_view path, SettingsFile& file, std::string& bytes, bool forWriting) {
   const std::wstring name = WidePath(path);
   if (!RegularFile(name)) return SettingsAccess::Unavailable;
   // Ours to rewrite: others may read it meanwhile, not write it. A second copy
   // of the program then gets it only for reading, with others still writing.
-  HANDLE held = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE held = forWriting ? CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
+                           : INVALID_HANDLE_VALUE;
   if (held != INVALID_HANDLE_VALUE) {
     if (!ReadAll(held, bytes)) {
       CloseHandle(held);

@@ -142,13 +142,13 @@ std::string SettingsFileBytes(const std::vector<SettingsEntry>& entries) {
   return out;
 }
 
-bool OpenSettings(SettingsStore& store, std::u16string_view path) {
+bool OpenSettings(SettingsStore& store, std::u16string_view path, bool forWriting) {
   if (store.isOpen) CloseSettings(store);
   store = SettingsStore{};
   store.isOpen = true;
   store.path = std::u16string(path);
   std::string bytes;
-  switch (OpenSettingsFile(path, store.file, bytes)) {
+  switch (OpenSettingsFile(path, store.file, bytes, forWriting)) {
     case SettingsAccess::Writable:
       store.mode = SettingsMode::ReadWrite;
       break;
@@ -156,7 +156,7 @@ bool OpenSettings(SettingsStore& store, std::u16string_view path) {
       store.mode = SettingsMode::ReadOnly;
       break;
     case SettingsAccess::Unavailable:
-      store.mode = SettingsMode::Absent;
+      store.mode = forWriting ? SettingsMode::Absent : SettingsMode::ReadOnly;
       return false;
   }
   store.entries = ParseSettings(bytes);

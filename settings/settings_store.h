@@ -35,8 +35,9 @@ struct SettingsStore {
   bool modified = false;
 };
 
-// True in ReadWrite and ReadOnly mode, false when the file is absent.
-bool OpenSettings(SettingsStore& store, std::u16string_view path);
+// True in ReadWrite and ReadOnly mode, false when the file is absent. Not
+// forWriting, the file is only read: nothing holds it, and it is never written.
+bool OpenSettings(SettingsStore& store, std::u16string_view path, bool forWriting = true);
 bool SelectGroup(SettingsStore& store, std::u16string_view name);
 int32_t ReadSettingInt(const SettingsStore& store, std::u16string_view key, int32_t fallback);
 std::u16string ReadSettingText(const SettingsStore& store, std::u16string_view key,

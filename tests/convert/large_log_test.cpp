@@ -38,9 +38,7 @@ int ConvertWithinMemoryBound(const std::string& log, size_t& rows) {
   const long long logBytes = st.st_size;
   const int code = RunInChild([&] {
     ProgramState state;
-    ApplyDefaults(state.table);
-    state.LogPath = Utf8ToUtf16(log);
-    if (!ReadLog(state.LogPath, state.log, state.table)) return 10;
+    if (!OpenLog(state, Utf8ToUtf16(log))) return 10;
     for (int k = 1; k < kChannelSlots; ++k) state.table[k].Enabled = 1;
     if (!ExportTable(state, {}).Ok) return 11;
     const long long bound = logBytes * 5 / 2 + (32LL << 20);

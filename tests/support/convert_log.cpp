@@ -4,9 +4,7 @@
 
 ExportResult ConvertAsTheProgram(const std::string& logPath) {
   ProgramState state;
-  ApplyDefaults(state.table);
-  state.LogPath = PathText(logPath);
-  if (!ReadLog(state.LogPath, state.log, state.table)) {
+  if (!OpenLog(state, PathText(logPath))) {
     ExportResult unread;
     unread.Ok = false;
     unread.Reason = u"the log cannot be read";
