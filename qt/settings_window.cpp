@@ -59,7 +59,8 @@ class RowCheckBox : public QCheckBox {
 
 }  // namespace
 
-SettingsWindow::SettingsWindow(ProgramState& state) : QWidget(nullptr), state_(state) {
+SettingsWindow::SettingsWindow(ProgramState& state)
+    : QWidget(nullptr), state_(state), presenter_{state, WindowView{}} {
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   setWindowTitle(kQtWindowTitle);
@@ -69,55 +70,69 @@ SettingsWindow::SettingsWindow(ProgramState& state) : QWidget(nullptr), state_(s
   compact.setPixelSize(10);
   setFont(compact);
 
-  rows_.resize(static_cast<size_t>(std::max(UsedSlots(state_.log.ColumnCount) - 1, 0)));
   for (const WindowControl& c : WindowControls(state_.log.ColumnCount)) {
-    Row* row = c.channel > 0 ? &rows_[static_cast<size_t>(c.channel - 1)] : nullptr;
-    const int k = c.channel;
+    const int id = c.id;
     switch (c.kind) {
       case ControlKind::Heading: {
         auto* label = Place(new QLabel(ToQString(c.text), this), c.id, c.x, c.y, c.width, c.height);
         label->setAlignment(Qt::AlignCenter);
         break;
       }
-      case ControlKind::CheckBox:
-        row->enabled = Place(new RowCheckBox(this), c.id, c.x, c.y, c.width, c.height);
-        connect(row->enabled, &QCheckBox::toggled, this, [this, k](bool checked) {
-          if (!closed_) ToggleChannel(state_, k, checked);
-        });
-        break;
-      case ControlKind::TextField: {
-        QLineEdit* field = TextField(this, c.id, c.x, c.y, c.width);
-        QLineEdit** slot = c.id - k == kNameFieldBase ? &row->name
-                           : c.id - k == kUnitFieldBase ? &row->unit
-                           : c.id - k == kMinFieldBase  ? &row->min
-                                                        : &row->max;
-        *slot = field;
+      case ControlKind::CheckBox: {
+        auto* box = Place(new RowCheckBox(this), c.id, c.x, c.y, c.width, c.height);
+        connect(box, &QCheckBox::toggled, this, [this, id](bool checked) { ControlClicked(presenter_, id, checked); });
         break;
       }
+      case ControlKind::TextField:
+        TextField(this, c.id, c.x, c.y, c.width);
+        break;
       case ControlKind::Swatch:
-        row->swatch = Place(new ColorSwatch(this), c.id, c.x, c.y, c.width, c.height);
-        row->swatch->onClick = [this, k] { PickColor(k); };
+        Place(new ColorSwatch(this), c.id, c.x, c.y, c.width, c.height)->onClick = [this, id] {
+          ControlClicked(presenter_, id);
+        };
         break;
       case ControlKind::Button: {
         auto* button = Place(new QPushButton(ToQString(c.text), this), c.id, c.x, c.y, c.width, c.height);
-        if (c.id == kConvertButtonId) {
-          convert_ = button;
-          connect(button, &QPushButton::clicked, this, [this] { Convert(); });
-        } else {
-          reset_ = button;
-          connect(button, &QPushButton::clicked, this, [this] { Reset(); });
-        }
+        if (c.id == kConvertButtonId) convert_ = button;
+        connect(button, &QPushButton::clicked, this, [this, id] { ControlClicked(presenter_, id); });
         break;
       }
     }
   }
-  for (int k = 1; k <= static_cast<int>(rows_.size()); ++k) FillRow(k);
+  presenter_.view = View();
+  ShowTable(presenter_);
 
   status_ = new StatusBar(this, state_.LogPath, ProgressMaximum(state_.log.LogRows.size()));
   status_->setGeometry(0, kHeight - kStatusBarHeight, kWidth, kStatusBarHeight);
 
   Centre();
   show();
+}
+
+// What the presenter draws and reads, control by control.
+WindowView SettingsWindow::View() {
+  WindowView view;
+  view.setBox = [this](int id, bool checked) {
+    auto* box = static_cast<QCheckBox*>(Control(id));
+    const QSignalBlocker block(box);  // showing the table is no click that changes it
+    box->setChecked(checked);
+  };
+  view.setText = [this](int id, const std::u16string& text) {
+    auto* field = static_cast<QLineEdit*>(Control(id));
+    field->setText(ToQString(text));
+    field->setCursorPosition(0);  // a text longer than its field shows its beginning
+  };
+  view.text = [this](int id) { return ToText(static_cast<QLineEdit*>(Control(id))->text()); };
+  view.showColor = [this](int id, int32_t color) { static_cast<ColorSwatch*>(Control(id))->ShowColor(color); };
+  view.nameControl = [this](int id, const std::u16string& name) { Control(id)->setAccessibleName(ToQString(name)); };
+  view.showProgress = [this](int32_t position) { status_->ShowProgress(position); };
+  view.pickColor = [this](int32_t current) { return ActiveDialogs().pickColor(this, current); };
+  view.reportFailure = [this](const std::u16string& file, const std::u16string& reason) {
+    ActiveDialogs().reportExportFailure(this, file, reason);
+  };
+  // Clicks that queued up during the export come after this close event.
+  view.close = [this] { QCoreApplication::postEvent(this, new QCloseEvent); };
+  return view;
 }
 
 void SettingsWindow::Centre() {
@@ -150,57 +165,6 @@ QWidget* SettingsWindow::Control(int controlId) const {
   return nullptr;
 }
 
-void SettingsWindow::FillRow(int k) {
-  const Channel& c = state_.table[k];
-  const Row& row = rows_[k - 1];
-  {
-    // Filling shows the table; it is no click that changes it.
-    const QSignalBlocker block(row.enabled);
-    row.enabled->setChecked(c.Enabled != 0);
-  }
-  row.swatch->ShowColor(c.Color);
-  // A screen reader names each control by its heading and the row's channel.
-  for (QWidget* control : {static_cast<QWidget*>(row.enabled), static_cast<QWidget*>(row.name),
-                           static_cast<QWidget*>(row.unit), static_cast<QWidget*>(row.swatch),
-                           static_cast<QWidget*>(row.min), static_cast<QWidget*>(row.max)}) {
-    control->setAccessibleName(ToQString(AccessibleName(control->property("ControlId").toInt(), c.Name)));
-  }
-  for (const auto& [field, text] : {std::pair{row.name, &c.Name}, std::pair{row.unit, &c.Unit},
-                                    std::pair{row.min, &c.Min}, std::pair{row.max, &c.Max}}) {
-    field->setText(ToQString(*text));
-    field->setCursorPosition(0);  // a text longer than its field shows its beginning
-  }
-}
-
-void SettingsWindow::PickColor(int k) {
-  if (closed_) return;
-  const int32_t chosen = ActiveDialogs().pickColor(this, state_.table[k].Color);
-  if (ChooseColour(state_, k, chosen)) rows_[k - 1].swatch->ShowColor(chosen);
-}
-
-void SettingsWindow::Convert() {
-  // Clicks that queued up during the export come after its close event.
-  if (closed_ || converted_) return;
-  converted_ = true;
-  std::vector<RowTexts> typed;
-  for (const Row& row : rows_) {
-    typed.push_back({ToText(row.name->text()), ToText(row.unit->text()), ToText(row.min->text()),
-                     ToText(row.max->text())});
-  }
-  const ExportResult result = ConvertRows(state_, typed, [this](int32_t n) { SetProgress(n); });
-  status_->ShowProgress();
-  if (!result.Ok) ActiveDialogs().reportExportFailure(this, result.FailedFile, result.Reason);
-  QCoreApplication::postEvent(this, new QCloseEvent);
-}
-
-void SettingsWindow::Reset() {
-  if (closed_) return;
-  ResetChannels(state_);
-  for (int k = 1; k <= static_cast<int>(rows_.size()); ++k) FillRow(k);
-}
-
-void SettingsWindow::SetProgress(int32_t position) { status_->SetProgress(position); }
-
 void SettingsWindow::RunUntilClosed() {
   QEventLoop loop;
   while (!closed_) loop.processEvents(QEventLoop::WaitForMoreEvents);
@@ -210,4 +174,5 @@ void SettingsWindow::closeEvent(QCloseEvent* event) {
   // The window stays on the screen until the program ends; the loop stops.
   event->ignore();
   closed_ = true;
+  WindowClosed(presenter_);
 }

@@ -8,6 +8,7 @@
 
 #include "app/program_state.h"
 #include "app/window_layout.h"
+#include "app/window_presenter.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -25,7 +26,6 @@ class SettingsWindow : public QWidget {
   // Runs the event loop until a close event: the user's, or the one that
   // "Convert" posts. The window stays on the screen afterwards.
   void RunUntilClosed();
-  void SetProgress(int32_t position);
 
   // The control with that number, or null.
   QWidget* Control(int controlId) const;
@@ -37,27 +37,13 @@ class SettingsWindow : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
-  struct Row {
-    QCheckBox* enabled;
-    QLineEdit* name;
-    QLineEdit* unit;
-    ColorSwatch* swatch;
-    QLineEdit* min;
-    QLineEdit* max;
-  };
-
   void Centre();
-  void FillRow(int k);
-  void PickColor(int k);
-  void Convert();
-  void Reset();
+  WindowView View();
 
   ProgramState& state_;
-  std::vector<Row> rows_;  // rows_[k - 1] shows slot k
+  WindowPresenter presenter_;
   QPushButton* convert_ = nullptr;
-  QPushButton* reset_ = nullptr;
   StatusBar* status_ = nullptr;
   bool closed_ = false;
-  bool converted_ = false;
   bool placedWithFrame_ = false;
 };

@@ -34,16 +34,9 @@ StatusBar::StatusBar(QWidget* parent, std::u16string_view logPath, int maximum)
   progress_->setValue(0);
   progress_->setTextVisible(false);
   progress_->setGeometry(kNameFieldWidth, 0, kProgressFieldWidth, kFieldHeight);
-  sincePaint_.start();
 }
 
-void StatusBar::SetProgress(int32_t position) {
-  position_ = position;
-  if (position == progress_->maximum() || sincePaint_.elapsed() >= 50) ShowProgress();
-}
-
-void StatusBar::ShowProgress() {
-  progress_->setValue(position_);
+void StatusBar::ShowProgress(int32_t position) {
+  progress_->setValue(position);
   progress_->repaint();
-  sincePaint_.restart();
 }

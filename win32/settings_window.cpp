@@ -123,7 +123,7 @@ std::wstring WithoutItsMiddle(HDC dc, const std::wstring& text, int width) {
 
 }  // namespace
 
-SettingsWindow::SettingsWindow(ProgramState& state) : state_(state) {
+SettingsWindow::SettingsWindow(ProgramState& state) : state_(state), presenter_{state, WindowView{}} {
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   if (!RegisterWindowClass(instance, Procedure)) return;
   window_ = CreateWindowExW(kExStyle, kClassName, Wide(kWindowTitle).c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
@@ -199,7 +199,8 @@ void SettingsWindow::Build() {
     controls_.push_back({c, control});
   }
   swatches_.assign(static_cast<size_t>(rows), nullptr);
-  for (int k = 1; k <= rows; ++k) FillRow(k);
+  presenter_.view = View();
+  ShowTable(presenter_);
 
   // Created last: the status bar, placed by us, not by its own rules.
   status_ = CreateWindowExW(0, STATUSCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | CCS_NORESIZE | CCS_NOPARENTALIGN,
@@ -219,8 +220,7 @@ void SettingsWindow::Build() {
   SendMessageW(nameTip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
   progress_ = CreateWindowExW(0, PROGRESS_CLASSW, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, status_, nullptr,
                               instance, nullptr);
-  progressMaximum_ = ProgressMaximum(state_.log.LogRows.size());
-  SendMessageW(progress_, PBM_SETRANGE32, 0, progressMaximum_);
+  SendMessageW(progress_, PBM_SETRANGE32, 0, ProgressMaximum(state_.log.LogRows.size()));
   SendMessageW(progress_, PBM_SETPOS, 0, 0);
 }
 
@@ -270,7 +270,8 @@ void SettingsWindow::ApplyScale(const RECT* suggested) {
                  SWP_NOZORDER | SWP_NOACTIVATE);
     SendMessageW(c.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   }
-  for (int k = 1; k <= static_cast<int>(swatches_.size()); ++k) ShowColor(k);  // sharp at any scale
+  // Sharp at any scale: each swatch's image is drawn anew at its size.
+  for (int k = 1; k <= static_cast<int>(swatches_.size()); ++k) ShowColor(k, state_.table[k].Color);
 
   SendMessageW(status_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   SetWindowPos(status_, nullptr, 0, Scaled(kWindowHeight - kStatusBarHeight), clientWidth, Scaled(kStatusBarHeight),
@@ -306,18 +307,8 @@ void SettingsWindow::ShowLogName(HFONT font) {
   SendMessageW(nameTip_, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
-void SettingsWindow::FillRow(int k) {
-  const Channel& c = state_.table[k];
-  SendMessageW(Control(kEnabledBoxBase + k), BM_SETCHECK, c.Enabled != 0 ? BST_CHECKED : BST_UNCHECKED, 0);
-  for (const auto& [base, text] : {std::pair{kNameFieldBase, &c.Name}, std::pair{kUnitFieldBase, &c.Unit},
-                                   std::pair{kMinFieldBase, &c.Min}, std::pair{kMaxFieldBase, &c.Max}}) {
-    SetWindowTextW(Control(base + k), Wide(*text).c_str());
-  }
-  ShowColor(k);
-}
-
-void SettingsWindow::ShowColor(int k) {
-  HBITMAP image = SwatchImage(Scaled(20), state_.table[k].Color);
+void SettingsWindow::ShowColor(int k, int32_t color) {
+  HBITMAP image = SwatchImage(Scaled(20), color);
   auto* shown = reinterpret_cast<HBITMAP>(
       SendMessageW(Control(kColorSwatchBase + k), STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(image)));
   HBITMAP& kept = swatches_[static_cast<size_t>(k - 1)];
@@ -344,6 +335,7 @@ LRESULT SettingsWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       // The window stays on the screen until the program ends; the loop stops.
       closed_ = true;
+      WindowClosed(presenter_);
       return 0;
     case WM_ACTIVATE:
       // Back in the window, the focus returns to the control that had it.
@@ -364,70 +356,41 @@ LRESULT SettingsWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void SettingsWindow::OnCommand(int id, int code, HWND from) {
-  if (closed_) return;
   for (const Placed& c : controls_) {
     // The keyboard's OK and Cancel (1 and 2) come as commands of headings.
     if (c.control.id != id || c.hwnd != from) continue;
-    switch (c.control.kind) {
-      case ControlKind::CheckBox:
-        if (code == BN_CLICKED) {
-          ToggleChannel(state_, c.control.channel, SendMessageW(c.hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED);
-        }
-        break;
-      case ControlKind::Swatch:
-        if (code == STN_CLICKED) PickColor(c.control.channel);  // a double click's second press is STN_DBLCLK
-        break;
-      case ControlKind::Button:
-        if (code == BN_CLICKED) id == kConvertButtonId ? Convert() : Reset();
-        break;
-      case ControlKind::Heading:
-      case ControlKind::TextField:
-        break;
-    }
+    const bool click = (c.control.kind == ControlKind::CheckBox || c.control.kind == ControlKind::Button)
+                           ? code == BN_CLICKED
+                           : c.control.kind == ControlKind::Swatch && code == STN_CLICKED;  // not STN_DBLCLK
+    if (click) ControlClicked(presenter_, id, SendMessageW(c.hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED);
     return;
   }
 }
 
-void SettingsWindow::PickColor(int k) {
-  const int32_t chosen = ActiveDialogs().pickColor(window_, state_.table[k].Color);
-  if (ChooseColour(state_, k, chosen)) ShowColor(k);
-}
-
-void SettingsWindow::Convert() {
-  // Clicks that queued up during the export come after its close event.
-  if (converted_) return;
-  converted_ = true;
-  std::vector<RowTexts> typed;
-  for (int k = 1; k <= static_cast<int>(swatches_.size()); ++k) {
-    typed.push_back({Text(WindowText(Control(kNameFieldBase + k))), Text(WindowText(Control(kUnitFieldBase + k))),
-                     Text(WindowText(Control(kMinFieldBase + k))), Text(WindowText(Control(kMaxFieldBase + k)))});
-  }
-  const ExportResult result = ConvertRows(state_, typed, [this](int32_t n) { SetProgress(n); });
-  ShowProgress();
-  if (!result.Ok) ActiveDialogs().reportExportFailure(window_, result.FailedFile, result.Reason);
-  PostMessageW(window_, WM_CLOSE, 0, 0);
-}
-
-void SettingsWindow::Reset() {
-  ResetChannels(state_);
-  for (int k = 1; k <= static_cast<int>(swatches_.size()); ++k) FillRow(k);
-}
-
-void SettingsWindow::SetProgress(int32_t position) {
-  progressPosition_ = position;
-  if (position == progressMaximum_ || std::chrono::steady_clock::now() - lastPaint_ >= std::chrono::milliseconds(50)) {
-    ShowProgress();
-  }
-}
-
-void SettingsWindow::ShowProgress() {
-  SendMessageW(progress_, PBM_SETPOS, static_cast<WPARAM>(progressPosition_), 0);
-  UpdateWindow(progress_);
-  // A look at the queue, nothing taken from it: Windows does not take the
-  // window for hung during a long export.
-  MSG message;
-  PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
-  lastPaint_ = std::chrono::steady_clock::now();
+// What the presenter draws and reads, control by control.
+WindowView SettingsWindow::View() {
+  WindowView view;
+  view.setBox = [this](int id, bool checked) {
+    SendMessageW(Control(id), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+  };
+  view.setText = [this](int id, const std::u16string& text) { SetWindowTextW(Control(id), Wide(text).c_str()); };
+  view.text = [this](int id) { return Text(WindowText(Control(id))); };
+  view.showColor = [this](int id, int32_t color) { ShowColor(id - kColorSwatchBase, color); };
+  view.showProgress = [this](int32_t position) {
+    SendMessageW(progress_, PBM_SETPOS, static_cast<WPARAM>(position), 0);
+    UpdateWindow(progress_);
+    // A look at the queue, nothing taken from it: Windows does not take the
+    // window for hung during a long export.
+    MSG message;
+    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+  };
+  view.pickColor = [this](int32_t current) { return ActiveDialogs().pickColor(window_, current); };
+  view.reportFailure = [this](const std::u16string& file, const std::u16string& reason) {
+    ActiveDialogs().reportExportFailure(window_, file, reason);
+  };
+  // Clicks that queued up during the export come after this close message.
+  view.close = [this] { PostMessageW(window_, WM_CLOSE, 0, 0); };
+  return view;
 }
 
 void SettingsWindow::RunUntilClosed() {

@@ -4,13 +4,13 @@
 
 #include <windows.h>
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "app/program_state.h"
 #include "app/window_layout.h"
+#include "app/window_presenter.h"
 
 class SettingsWindow {
  public:
@@ -33,7 +33,6 @@ class SettingsWindow {
   // Runs the event loop until a close event: the user's, or the one that
   // "Convert" posts. The window stays on the screen afterwards.
   void RunUntilClosed();
-  void SetProgress(int32_t position);
 
  private:
   struct Placed {
@@ -47,15 +46,12 @@ class SettingsWindow {
   void ApplyScale(const RECT* suggested);
   int Scaled(int pixels) const;
   void ShowLogName(HFONT font);
-  void FillRow(int k);
-  void ShowColor(int k);
+  void ShowColor(int k, int32_t color);
   void OnCommand(int id, int code, HWND from);
-  void PickColor(int k);
-  void Convert();
-  void Reset();
-  void ShowProgress();
+  WindowView View();
 
   ProgramState& state_;
+  WindowPresenter presenter_;
   HWND window_ = nullptr;
   HWND status_ = nullptr;
   HWND progress_ = nullptr;
@@ -66,9 +62,5 @@ class SettingsWindow {
   UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
   std::vector<Placed> controls_;
   std::vector<HBITMAP> swatches_;  // swatches_[k - 1]: the image the swatch of row k shows
-  int32_t progressPosition_ = 0;
-  int progressMaximum_ = 1;
-  std::chrono::steady_clock::time_point lastPaint_;
   bool closed_ = false;
-  bool converted_ = false;
 };

@@ -254,28 +254,6 @@ TEST(SettingsWindow, AFailedExportIsReportedOnce) {
   EXPECT_EQ(reports[0], Utf8ToUtf16(w.dir.File("log.dif")));
 }
 
-TEST(SettingsWindow, TheProgressBarIsRepaintedSparingly) {
-  OpenWindow w(Columns(1));
-  StatusBar* bar = w.window->statusBar();
-  bar->progressBar()->setRange(0, 1000000);
-  int paints = 0;
-  struct Counter : QObject {
-    int* count;
-    explicit Counter(int* c) : count(c) {}
-    bool eventFilter(QObject*, QEvent* e) override {
-      if (e->type() == QEvent::Paint) ++*count;
-      return false;
-    }
-  } counter(&paints);
-  bar->progressBar()->installEventFilter(&counter);
-  QElapsedTimer timer;
-  timer.start();
-  for (int32_t n = 100; n <= 1000000; n += 100) bar->SetProgress(n);
-  const qint64 ms = timer.elapsed();
-  EXPECT_LE(paints, ms / 50 + 2);
-  EXPECT_EQ(bar->progressBar()->value(), 1000000);  // the end is always shown
-}
-
 // How an empty bar of the same place and style looks.
 QImage EmptyBarLike(QProgressBar* bar) {
   QProgressBar empty(bar->parentWidget());

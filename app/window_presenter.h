@@ -1,0 +1,44 @@
+// What the settings window does, whatever draws it: it fills the rows from
+// the table, takes clicks, converts once and closes. A window implements the
+// view (each call draws or reads one control, named by its number in
+// WindowControls) and forwards its events here.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "app/program_state.h"
+#include "app/window_layout.h"
+
+struct WindowView {
+  std::function<void(int id, bool checked)> setBox;  // draws; reports no click
+  std::function<void(int id, const std::u16string& text)> setText;  // its beginning in view
+  std::function<std::u16string(int id)> text;
+  std::function<void(int id, int32_t color)> showColor;  // 0x00BBGGRR
+  std::function<void(int id, const std::u16string& name)> nameControl;  // for screen readers; may be empty
+  std::function<void(int32_t position)> showProgress;
+  std::function<int32_t(int32_t current)> pickColor;  // the chosen colour, or -1 when cancelled
+  std::function<void(const std::u16string& file, const std::u16string& reason)> reportFailure;
+  std::function<void()> close;  // asks for the close event that ends the loop
+};
+
+struct WindowPresenter {
+  ProgramState& state;
+  WindowView view;
+  bool converted = false;  // "Convert" runs once, whatever clicks queued up
+  bool closed = false;     // after the close event, clicks change nothing
+  std::chrono::steady_clock::time_point lastProgress{};
+};
+
+// Every row as the table has it: box, texts, colour.
+void ShowTable(WindowPresenter& p);
+// A click on control id: a box (checked as it now shows), a swatch, a button.
+void ControlClicked(WindowPresenter& p, int id, bool checked = false);
+// The close event came: later clicks change nothing.
+void WindowClosed(WindowPresenter& p);
+// The export's progress: drawn at most every 50 ms, and always at maximum.
+void ReportProgress(WindowPresenter& p, int32_t position, int32_t maximum);
+// How many data rows the window has: channels 1 to this.
+int RowCount(const ProgramState& state);
