@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/program_state.h"
+#include "support/convert_log.h"
 #include "support/temp_dir.h"
 #include "qt/dialogs.h"
 #include "qt/settings_window.h"
@@ -27,9 +28,6 @@ class DialogScope {
   Dialogs saved_;
 };
 
-// A log whose header names the given data columns, with rows data lines.
-std::string WriteLog(const TempDir& dir, const std::string& name, const std::vector<std::string>& columns,
-                     int rows);
 
 struct OpenWindow {
   DialogScope dialogs;

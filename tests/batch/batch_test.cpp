@@ -13,13 +13,13 @@
 #include <csignal>
 #include <sstream>
 
-#include <QTest>
-#include <QTimer>
+#include <map>
 
 #include "app/stage_driver.h"
+#include "app/window_presenter.h"
 #include "convert/utf.h"
+#include "support/convert_log.h"
 #include "support/temp_dir.h"
-#include "window_harness.h"
 
 namespace {
 
@@ -107,7 +107,6 @@ const std::string kSettings =
     "[Channel3]\nName = Boost-Pressure 2\nMax = 3\n";
 
 TEST(BatchConverter, WritesWhatTheWindowsConvertWrites) {
-  DialogScope dialogs;
   TempDir windowDir;
   TempDir batchDir;
   const std::vector<std::string> columns = {"Lambda", "RPM", "MAP", "EGT"};
@@ -118,10 +117,20 @@ TEST(BatchConverter, WritesWhatTheWindowsConvertWrites) {
 
   Frontend frontend;
   frontend.chooseLog = [&] { return Utf8ToUtf16(windowLog); };
+  // The window's behaviour with nothing typed: its fields hold what it showed.
   frontend.runWindow = [](ProgramState& state) {
-    SettingsWindow window(state);
-    QTimer::singleShot(0, &window, [&window] { QTest::mouseClick(window.convertButton(), Qt::LeftButton); });
-    window.RunUntilClosed();
+    std::map<int, std::u16string> fields;
+    WindowPresenter window{state, {}};
+    window.view.setBox = [](int, bool) {};
+    window.view.setText = [&fields](int id, const std::u16string& text) { fields[id] = text; };
+    window.view.text = [&fields](int id) { return fields[id]; };
+    window.view.showColor = [](int, int32_t) {};
+    window.view.showProgress = [](int32_t) {};
+    window.view.pickColor = [](int32_t) { return -1; };
+    window.view.reportFailure = [](const std::u16string&, const std::u16string&) { ADD_FAILURE(); };
+    window.view.close = [] {};
+    ShowTable(window);
+    ControlClicked(window, kConvertButtonId);
     return true;
   };
   RunStages(frontend, Utf8ToUtf16(windowDir.File("quarn2dif.ini")));
