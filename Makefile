@@ -45,7 +45,7 @@ windows:
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
 # The portable zip and the installer of the Windows programs, into
-# $(WINDOWS_BUILD)/: quarn2dif-0.71-windows-x64.zip and quarn2dif-0.71-setup.exe.
+# $(WINDOWS_BUILD)/: quarn2dif-VERSION-windows-x64.zip and quarn2dif-VERSION-setup.exe.
 windows-package:
 	./scripts/install-deps windows
 	[ -f $(WINDOWS_BUILD)/CMakeCache.txt ] || cmake -S . -B $(WINDOWS_BUILD) \

@@ -35,9 +35,10 @@ void Convert(WindowPresenter& p) {
   }
   const int32_t maximum = ProgressMaximum(p.state.log.LogRows.size());
   int32_t last = 0;
-  const ExportResult result = ConvertRows(p.state, typed, [&](int32_t n) {
-    last = n;
-    ReportProgress(p, n, maximum);
+  const ExportResult result = ConvertRows(p.state, typed, [&](int64_t n) {
+    // A bar counts in int: a log beyond that fills it at its maximum.
+    last = static_cast<int32_t>(std::min<int64_t>(n, maximum));
+    ReportProgress(p, last, maximum);
   });
   p.view.showProgress(last);
   if (!result.Ok) p.view.reportFailure(result.FailedFile, result.Reason);

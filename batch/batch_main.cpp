@@ -54,7 +54,7 @@ std::string UsageText() {
 }
 
 constexpr const char* kVersionText =
-    "quarn2dif-batch 0.71\n"
+    "quarn2dif-batch " QUARN2DIF_VERSION "\n"
     "Copyright (c) the quarn2dif developers\n"
     "License: MIT <https://opensource.org/licenses/MIT>\n"
     "This is free software: you are free to change and redistribute it.\n"
@@ -185,7 +185,7 @@ bool ConvertLog(const std::u16string& log, Run& run) {
   ExportResult result;
   {
     const InterruptionGate gate;
-    result = ExportTable(state, [&progress, &gate, rows](int32_t n) {
+    result = ExportTable(state, [&progress, &gate, rows](int64_t n) {
       gate.Open();
       progress.Show("writing", n, rows);
     }, options);

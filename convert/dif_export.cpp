@@ -34,13 +34,13 @@ bool WriteFile(const std::u16string& name, const std::string& descriptors, const
         if (setProgress) {
           // Every 100th row reached in the chunk.
           for (int64_t n = (static_cast<int64_t>(index) * kChunkRows / 100 + 1) * 100; n <= chunkEnd; n += 100) {
-            setProgress(static_cast<int32_t>(n));
+            setProgress(n);
           }
         }
         rowsWritten = std::min(lastRow, chunkEnd);
         formatter.Done(index);
       }
-      if (setProgress) setProgress(static_cast<int32_t>(rowsWritten));
+      if (setProgress) setProgress(rowsWritten);
       WriteOutput(file, kFileEnd, sizeof(kFileEnd) - 1);
     }
   } catch (const std::bad_alloc&) {

@@ -23,7 +23,7 @@ struct ExportResult {
 
 // Called with the number of rows written so far, over all files: at every
 // 100th row and at the end of each file.
-using ProgressCallback = std::function<void(int32_t rowsWritten)>;
+using ProgressCallback = std::function<void(int64_t rowsWritten)>;
 
 // Where the files go, which files an export must never replace whatever
 // their names, and who hears of each file as soon as it is in place.

@@ -11,7 +11,6 @@
 #include <utility>
 
 #include "convert/large_vector.h"
-#include "convert/utf.h"
 
 // Where lines end, in about two bytes a line: a log of empty lines holds
 // nothing but its index, and eight bytes a line would cost eight times the
@@ -95,11 +94,5 @@ struct RowList {
   std::string_view Row(size_t i) const {
     const size_t begin = ends.Begin(i);
     return std::string_view(bytes.data() + begin, ends.End(i) - begin);
-  }
-  std::u16string Text(size_t i) const { return Utf8ToUtf16(Row(i)); }
-  void Append(std::u16string_view text) {
-    const std::string utf8 = Utf16ToUtf8(text);
-    bytes.append(utf8.data(), utf8.size());
-    ends.push_back(bytes.size());
   }
 };

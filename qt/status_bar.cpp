@@ -24,7 +24,7 @@ StatusBar::StatusBar(QWidget* parent, std::u16string_view logPath, int maximum)
   name_ = new QLabel(this);
   name_->setAlignment(Qt::AlignCenter);
   name_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  name_->setGeometry(0, 0, kNameFieldWidth, kFieldHeight);
+  name_->setGeometry(0, 0, kStatusNameWidth, kFieldHeight);
   // A name wider than its field loses its middle there; the tooltip has it whole.
   name_->setText(name_->fontMetrics().elidedText(name, Qt::ElideMiddle, name_->contentsRect().width() - 4));
   name_->setToolTip(name);
@@ -33,7 +33,7 @@ StatusBar::StatusBar(QWidget* parent, std::u16string_view logPath, int maximum)
   progress_->setRange(0, maximum);
   progress_->setValue(0);
   progress_->setTextVisible(false);
-  progress_->setGeometry(kNameFieldWidth, 0, kProgressFieldWidth, kFieldHeight);
+  progress_->setGeometry(kStatusNameWidth, 0, kProgressFieldWidth, kFieldHeight);
 }
 
 void StatusBar::ShowProgress(int32_t position) {

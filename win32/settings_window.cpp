@@ -276,7 +276,7 @@ void SettingsWindow::ApplyScale(const RECT* suggested) {
   SendMessageW(status_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   SetWindowPos(status_, nullptr, 0, Scaled(kWindowHeight - kStatusBarHeight), clientWidth, Scaled(kStatusBarHeight),
                SWP_NOZORDER | SWP_NOACTIVATE);
-  const int edges[] = {Scaled(kNameFieldWidth), Scaled(kNameFieldWidth + kProgressFieldWidth)};
+  const int edges[] = {Scaled(kStatusNameWidth), Scaled(kStatusNameWidth + kProgressFieldWidth)};
   SendMessageW(status_, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(edges));
   ShowLogName(font);
   RECT field{};

@@ -2,7 +2,7 @@
 ; user chooses), a Start-menu shortcut, and an uninstaller that Windows lists.
 ; Silent with /S. A file beside the programs tells them they were installed,
 ; wherever that is: their settings then live in each user's %APPDATA%.
-;   makensis -DVERSION=0.71 -DSOURCE=folder -DICON=file.ico -DOUTFILE=setup.exe quarn2dif.nsi
+;   makensis -DVERSION=x.y -DSOURCE=folder -DICON=file.ico -DOUTFILE=setup.exe quarn2dif.nsi
 Unicode true
 ; 64-bit, as the programs: Wine without its 32-bit part runs it too.
 Target amd64-unicode

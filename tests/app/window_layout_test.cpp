@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "convert/utf.h"
+#include "support/row_text.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -88,7 +89,7 @@ TEST(WindowLayout, ConvertCopiesTheRowsCountsTheWidthAndExports) {
   TempDir dir;
   ProgramState state = ThreeChannels();
   state.LogPath = Utf8ToUtf16(dir.File("run.csv"));
-  state.log.LogRows.Append(u"12:00:00.000,1,2,3");
+  AppendRow(state.log.LogRows, u"12:00:00.000,1,2,3");
   ToggleChannel(state, 2, false);
   const std::vector<RowTexts> typed = {{u"Air fuel", u"AFR", u"10", u"20"},
                                        {u"Ignored", u"RPM", u"0", u"1"},

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "convert/utf.h"
+#include "support/row_text.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -21,7 +22,7 @@ struct Export {
   ChannelTable table;
   int32_t columnCount = 0;
   RowList rows;
-  std::vector<int32_t> progress;
+  std::vector<int64_t> progress;
 
   Export() { ApplyDefaults(table); }
 
@@ -31,7 +32,7 @@ struct Export {
     int32_t width = 1;
     for (int32_t k = 1; k < columnCount; ++k) width += table[k].Enabled != 0 ? 1 : 0;
     return DifExport(U(logPath), rows, columnCount, table, width,
-                     [this](int32_t n) { progress.push_back(n); });
+                     [this](int64_t n) { progress.push_back(n); });
   }
 };
 
@@ -74,15 +75,15 @@ TEST(DifExport, WorkedExampleByteForByte) {
   e.columnCount = 3;
   e.table[1].Name = u"Lambda";
   e.table[2].Name = u"Engine speed";
-  e.rows.Append(u"12:00:00.250,0.98,850");
-  e.rows.Append(u"12:00:01.750,1.02,900");
+  AppendRow(e.rows, u"12:00:00.250,0.98,850");
+  AppendRow(e.rows, u"12:00:01.750,1.02,900");
   WriteBytes(dir.File("run 1.dif"), "old content");  // an existing file is replaced
   const ExportResult result = e.Run(dir.File("run 1.csv"));
   ASSERT_TRUE(result.Ok);
   EXPECT_EQ(result.Written, std::vector<std::u16string>{U(dir.File("run 1.dif"))});
   EXPECT_EQ(Lines(ReadBytes(dir.File("run 1.dif"))), Lines(ReadBytes(TEST_DATA_DIR "/run 1.dif")));
   EXPECT_TRUE(ReadBytes(dir.File("run 1.dif")) == ReadBytes(TEST_DATA_DIR "/run 1.dif"));
-  EXPECT_EQ(e.progress, std::vector<int32_t>{2});
+  EXPECT_EQ(e.progress, std::vector<int64_t>{2});
   EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"run 1.dif"});  // no temporary left
 }
 
@@ -109,7 +110,7 @@ TEST(DifExport, SplitsIntoFilesOf65536Rows) {
       const std::string t = "00:" + std::string(ms / 60000 < 10 ? "0" : "") + std::to_string(ms / 60000) +
                             ":" + (ms / 1000 % 60 < 10 ? "0" : "") + std::to_string(ms / 1000 % 60) + "." +
                             std::to_string(1000 + ms % 1000).substr(1);
-      e.rows.Append(U(t + "," + std::to_string(r)));
+      AppendRow(e.rows, U(t + "," + std::to_string(r)));
     }
     ASSERT_TRUE(e.Run(dir.File("log.csv")).Ok);
     EXPECT_EQ(FolderEntries(dir.path()), c.files) << c.rows;
@@ -134,11 +135,11 @@ TEST(DifExport, SplitsIntoFilesOf65536Rows) {
       }
     }
     // Progress: every 100th row over all files, and each file's end, in order.
-    std::vector<int32_t> expected;
+    std::vector<int64_t> expected;
     if (c.rows == 0) expected.push_back(0);
     for (size_t r = 1; r <= c.rows; ++r) {
-      if (r % 100 == 0) expected.push_back(static_cast<int32_t>(r));
-      if (r % 65536 == 0 || r == c.rows) expected.push_back(static_cast<int32_t>(r));
+      if (r % 100 == 0) expected.push_back(static_cast<int64_t>(r));
+      if (r % 65536 == 0 || r == c.rows) expected.push_back(static_cast<int64_t>(r));
     }
     EXPECT_EQ(e.progress, expected) << c.rows;
   }
@@ -149,7 +150,7 @@ TEST(DifExport, DisabledChannelsLeaveGaps) {
   Export e;
   e.columnCount = 4;
   e.table[2].Enabled = 0;
-  e.rows.Append(u"00:00:00.000,a,b,c");
+  AppendRow(e.rows, u"00:00:00.000,a,b,c");
   ASSERT_TRUE(e.Run(dir.File("g.csv")).Ok);
   const auto lines = Lines(ReadBytes(dir.File("g.dif")));
   EXPECT_EQ(lines[7], "0,3");
@@ -165,7 +166,7 @@ TEST(DifExport, NoDataChannelEnabled) {
   e.columnCount = 3;
   e.table[1].Enabled = 0;
   e.table[2].Enabled = 0;
-  e.rows.Append(u"00:00:01.000,1,2");
+  AppendRow(e.rows, u"00:00:01.000,1,2");
   ASSERT_TRUE(e.Run(dir.File("n.csv")).Ok);
   const auto lines = Lines(ReadBytes(dir.File("n.dif")));
   EXPECT_EQ(lines[7], "0,1");
@@ -187,7 +188,7 @@ TEST(DifExport, WithoutAHeaderTheTitleTupleIsEmpty) {
   EXPECT_TRUE(Tuple(lines, 12).empty());
   EXPECT_EQ(DataTuples(lines), 0u);
   EXPECT_EQ(lines.size(), 12u + 12 * 4 + 2 + 2 + 2);  // labels, "0.000000", the title start, EOD
-  EXPECT_EQ(e.progress, std::vector<int32_t>{0});
+  EXPECT_EQ(e.progress, std::vector<int64_t>{0});
 }
 
 TEST(DifExport, SampleRangeAndTitles) {
@@ -203,7 +204,7 @@ TEST(DifExport, SampleRangeAndTitles) {
   e.table[3].Unit = u"";
   e.table[4].Name = u"Say \"hi\"";
   e.table[4].Min = u"not a number";
-  e.rows.Append(u"00:00:00.000");
+  AppendRow(e.rows, u"00:00:00.000");
   ASSERT_TRUE(e.Run(dir.File("s.csv")).Ok);
   const auto lines = Lines(ReadBytes(dir.File("s.dif")));
   EXPECT_EQ(Tuple(lines, 8), (std::vector<std::string>{"1,0|\"equiv(Sample):\"", "0,1024|V", "0,1024|V",
@@ -239,7 +240,7 @@ TEST(DifExport, TimeConversion) {
     TempDir dir;
     Export e;
     e.columnCount = 2;
-    for (const auto& r : c.rows) e.rows.Append(r);
+    for (const auto& r : c.rows) AppendRow(e.rows, r);
     ASSERT_TRUE(e.Run(dir.File("t.csv")).Ok);
     const auto lines = Lines(ReadBytes(dir.File("t.dif")));
     for (size_t r = 0; r < c.rows.size(); ++r) {
@@ -291,9 +292,9 @@ TEST(DifExport, AFailedWriteKeepsTheOldFileAndIsReported) {
   const int code = RunInChild([&] {
     Export e;
     e.columnCount = 2;
-    for (int r = 0; r < 65536; ++r) e.rows.Append(u"00:00:00.000,1.25");
+    for (int r = 0; r < 65536; ++r) AppendRow(e.rows, u"00:00:00.000,1.25");
     // The first file fits under the limit; the second, with its long cells, does not.
-    for (int r = 0; r < 3000; ++r) e.rows.Append(u"00:00:00.000," + std::u16string(1000, u'7'));
+    for (int r = 0; r < 3000; ++r) AppendRow(e.rows, u"00:00:00.000," + std::u16string(1000, u'7'));
     LimitFileSize(2'500'000);
     const ExportResult result = e.Run(dir.File("f.csv"));
     if (result.Ok) return 10;

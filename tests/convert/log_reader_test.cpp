@@ -32,7 +32,7 @@ ReadResult ReadBytesAsLog(const std::string& bytes) {
   ReadResult r;
   ApplyDefaults(r.table);
   r.ok = ReadLog(Path(path), r.log, r.table);
-  for (size_t i = 0; i < r.log.LogRows.size(); ++i) r.rows.push_back(r.log.LogRows.Text(i));
+  for (size_t i = 0; i < r.log.LogRows.size(); ++i) r.rows.push_back(Utf8ToUtf16(r.log.LogRows.Row(i)));
   return r;
 }
 

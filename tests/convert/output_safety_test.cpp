@@ -13,6 +13,7 @@
 
 #include "app/program_state.h"
 #include "convert/path_text.h"
+#include "convert/utf.h"
 #include "convert/temp_file.h"
 #include "support/convert_log.h"
 #include "support/temp_dir.h"

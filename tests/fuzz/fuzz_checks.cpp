@@ -314,10 +314,10 @@ void CheckExport(std::string_view bytes) {
     rows += CheckDifFile(dif, state.TupleWidth, exported);
     if (rows > first) {
       // Every row as the rules format it, its times from the file's first row.
-      const int32_t start = RuleFileStart(state.log.LogRows.Text(first));
+      const int32_t start = RuleFileStart(Utf8ToUtf16(state.log.LogRows.Row(first)));
       std::string expected;
       for (size_t r = first; r < rows; ++r) {
-        expected += RuleTuple(state.log.LogRows.Text(r), start, state.table, state.log.ColumnCount);
+        expected += RuleTuple(Utf8ToUtf16(state.log.LogRows.Row(r)), start, state.table, state.log.ColumnCount);
       }
       FUZZ_CHECK(DataTuplesOf(dif) == expected);
     }
