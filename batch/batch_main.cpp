@@ -168,7 +168,7 @@ bool ConvertLog(const std::u16string& log, Run& run) {
     if (state.log.OutOfMemory) {
       Complain("not enough memory to read " + Shown(log));
     } else {
-      Complain(Shown(log) + ": cannot be read: " + Utf16ToUtf8(LogOpenFailure(state.LogPath)));
+      Complain(Shown(log) + ": cannot be read: " + Utf16ToUtf8(state.log.OpenFailure));
     }
     return false;
   }

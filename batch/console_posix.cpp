@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "batch/console.h"
+#include "convert/native_file.h"
 #include "convert/path_text.h"
 #include "convert/temp_file.h"
 #include "convert/utf.h"
@@ -110,11 +111,10 @@ void ReleaseInterruptions() {
 }
 
 std::string ReadableFileProblem(std::u16string_view path) {
-  const int fd = open(PathBytes(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return std::strerror(errno);
+  const FileHandle file(NativeHandle{open(PathBytes(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)});
+  if (!file.Open()) return std::strerror(errno);
   struct stat st {};
-  const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  close(fd);
+  const bool regular = fstat(file.value(), &st) == 0 && S_ISREG(st.st_mode);
   return regular ? std::string() : "not a regular file";
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "batch/console.h"
+#include "convert/native_file.h"
 #include "convert/temp_file.h"
 #include "convert/utf.h"
 #include "convert/wide_path_windows.h"
@@ -172,10 +173,10 @@ std::string ReadableFileProblem(std::u16string_view path) {
   const std::wstring name = WidePath(path);
   const DWORD attributes = GetFileAttributesW(name.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return "not a regular file";
-  const HANDLE file = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return Utf16ToUtf8(SystemMessage(GetLastError()));
-  CloseHandle(file);
+  const HANDLE opened = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (opened == INVALID_HANDLE_VALUE) return Utf16ToUtf8(SystemMessage(GetLastError()));
+  const FileHandle file(NativeHandle{opened});
   return {};
 }
 

@@ -10,43 +10,39 @@
 namespace {
 
 // Writes one file of the export; false with the reason when it failed.
+// Running out of memory throws, and the caller reports it.
 bool WriteFile(const std::u16string& name, const std::string& descriptors, const RowList& logRows,
                ChunkFormatter& formatter, int64_t fileNumber, int64_t& rowsWritten,
                const ProgressCallback& setProgress, std::u16string& reason) {
+  // Any exception (no memory, say) leaves with the output's temporary.
   OutputFile file;
-  try {
-    if (CreateOutput(name, file)) {
-      const auto rowCount = static_cast<int64_t>(logRows.size());
-      const int64_t vectors = fileNumber * kRowsPerFile < rowCount
-                                  ? kRowsPerFile + 12
-                                  : rowCount - (fileNumber - 1) * kRowsPerFile + 12;
-      const std::string header = FileHeader(vectors);
-      WriteOutput(file, header.data(), header.size());
-      WriteOutput(file, descriptors.data(), descriptors.size());
+  if (CreateOutput(name, file)) {
+    const auto rowCount = static_cast<int64_t>(logRows.size());
+    const int64_t vectors = fileNumber * kRowsPerFile < rowCount
+                                ? kRowsPerFile + 12
+                                : rowCount - (fileNumber - 1) * kRowsPerFile + 12;
+    const std::string header = FileHeader(vectors);
+    WriteOutput(file, header.data(), header.size());
+    WriteOutput(file, descriptors.data(), descriptors.size());
 
-      const int64_t lastRow = std::min(rowCount, fileNumber * kRowsPerFile);
-      while (rowsWritten < lastRow) {
-        const auto index = static_cast<size_t>(rowsWritten / kChunkRows);
-        Chunk& chunk = formatter.Take(index);
-        if (chunk.outOfMemory) throw std::bad_alloc();
-        if (!WriteOutput(file, chunk.bytes.data(), chunk.bytes.size())) break;
-        const int64_t chunkEnd = std::min(static_cast<int64_t>(logRows.size()), static_cast<int64_t>(index + 1) * kChunkRows);
-        if (setProgress) {
-          // Every 100th row reached in the chunk.
-          for (int64_t n = (static_cast<int64_t>(index) * kChunkRows / 100 + 1) * 100; n <= chunkEnd; n += 100) {
-            setProgress(n);
-          }
+    const int64_t lastRow = std::min(rowCount, fileNumber * kRowsPerFile);
+    while (rowsWritten < lastRow) {
+      const auto index = static_cast<size_t>(rowsWritten / kChunkRows);
+      Chunk& chunk = formatter.Take(index);
+      if (chunk.outOfMemory) throw std::bad_alloc();
+      if (!WriteOutput(file, chunk.bytes.data(), chunk.bytes.size())) break;
+      const int64_t chunkEnd = std::min(static_cast<int64_t>(logRows.size()), static_cast<int64_t>(index + 1) * kChunkRows);
+      if (setProgress) {
+        // Every 100th row reached in the chunk.
+        for (int64_t n = (static_cast<int64_t>(index) * kChunkRows / 100 + 1) * 100; n <= chunkEnd; n += 100) {
+          setProgress(n);
         }
-        rowsWritten = std::min(lastRow, chunkEnd);
-        formatter.Done(index);
       }
-      if (setProgress) setProgress(rowsWritten);
-      WriteOutput(file, kFileEnd, sizeof(kFileEnd) - 1);
+      rowsWritten = std::min(lastRow, chunkEnd);
+      formatter.Done(index);
     }
-  } catch (const std::bad_alloc&) {
-    AbandonOutput(file);
-    reason = u"not enough memory";
-    return false;
+    if (setProgress) setProgress(rowsWritten);
+    WriteOutput(file, kFileEnd, sizeof(kFileEnd) - 1);
   }
   if (!CommitOutput(file)) {
     reason = OutputFailureReason(file);

@@ -11,18 +11,16 @@
 #include "convert/native_file.h"
 
 struct LogFile {
-  NativeHandle file;
+  FileHandle file;  // closing it also ends the hold
 };
 
 // False for a file that is missing, unreadable, not a regular file, or held
-// by another program.
-bool OpenLogFile(std::u16string_view path, LogFile& file);
+// by another program; why then holds the reason, in the system's words where
+// it has them.
+bool OpenLogFile(std::u16string_view path, LogFile& file, std::u16string& why);
 // Which file was opened, whatever its name.
 FileId LogFileId(const LogFile& file);
 // The size on disk, as a hint for how much memory the lines will need.
 int64_t LogFileSize(const LogFile& file);
 // Bytes read into buffer; 0 at the end. A read error counts as the end.
 size_t ReadLogBytes(LogFile& file, unsigned char* buffer, size_t capacity);
-void CloseLogFile(LogFile& file);
-// Why a log cannot be opened, in the system's words, for messages.
-std::u16string LogOpenFailure(std::u16string_view path);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <system_error>
 #include <thread>
@@ -129,25 +130,19 @@ void ReadLines(LogFile& file, LogData& log, ChannelTable& table, const ReadProgr
   // The system clears new memory page by page as it is first written, which
   // costs about as much as the reading itself: another core does it ahead,
   // for the bytes and for the line ends of lines of a usual length.
-  std::thread preparer;
+  std::jthread preparer;  // joined when the reading ends, however it ends
   if (size >= (8 << 20)) {
     rows.ends.reserve(static_cast<size_t>(size) / 48);
     try {
-      preparer = std::thread([bytes = rows.bytes.data(), byteCount = rows.bytes.capacity(),
-                              ends = rows.ends.data(), endBytes = rows.ends.capacityBytes()] {
+      preparer = std::jthread([bytes = rows.bytes.data(), byteCount = rows.bytes.capacity(),
+                               ends = rows.ends.data(), endBytes = rows.ends.capacityBytes()] {
         PrepareLargeMemory(bytes, byteCount * sizeof(char));
         PrepareLargeMemory(ends, endBytes);
       });
-    } catch (const std::system_error&) {
-      // No second thread: the pages are cleared as they are written.
+    } catch (const std::exception&) {
+      // No second thread, or no memory for one: the pages are cleared as they are written.
     }
   }
-  struct Joiner {
-    std::thread& thread;
-    ~Joiner() {
-      if (thread.joinable()) thread.join();
-    }
-  } joiner{preparer};
 
   ByteSource src(file, progress, size);
   bool headerFound = false;
@@ -176,13 +171,12 @@ void ReadLines(LogFile& file, LogData& log, ChannelTable& table, const ReadProgr
 
 bool ReadLog(std::u16string_view path, LogData& log, ChannelTable& table, const ReadProgress& progress) {
   LogFile file;
-  if (!OpenLogFile(path, file)) return false;
+  if (!OpenLogFile(path, file, log.OpenFailure)) return false;
   log.LogId = LogFileId(file);
   const ChannelTable unnamed = table;
   try {
     ReadLines(file, log, table, progress);
   } catch (const std::bad_alloc&) {
-    CloseLogFile(file);
     const FileId id = log.LogId;
     log = LogData{};
     log.LogId = id;
@@ -190,7 +184,5 @@ bool ReadLog(std::u16string_view path, LogData& log, ChannelTable& table, const 
     table = unnamed;
     return false;
   }
-  CloseLogFile(file);
   return true;
 }
-

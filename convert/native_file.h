@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #ifdef _WIN32
 using NativeName = std::wstring;
@@ -17,3 +18,31 @@ struct NativeHandle {
   bool Open() const { return value >= 0; }
 };
 #endif
+
+// An open file of the system's, closed when its owner goes: no path, an
+// exception included, leaves a descriptor or a handle behind.
+class FileHandle {
+ public:
+  FileHandle() = default;
+  explicit FileHandle(NativeHandle handle) : handle_(handle) {}
+  ~FileHandle() { Close(); }
+  FileHandle(FileHandle&& other) noexcept : handle_(std::exchange(other.handle_, NativeHandle{})) {}
+  FileHandle& operator=(FileHandle&& other) noexcept {
+    if (this != &other) {
+      Close();
+      handle_ = std::exchange(other.handle_, NativeHandle{});
+    }
+    return *this;
+  }
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+
+  bool Open() const { return handle_.Open(); }
+  auto value() const { return handle_.value; }
+  // Closes it now; false when the system reported an error, which for a file
+  // just written means its bytes may not have arrived. Closed already: true.
+  bool Close();
+
+ private:
+  NativeHandle handle_;
+};

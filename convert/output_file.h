@@ -10,8 +10,19 @@
 
 #include "convert/native_file.h"
 
+struct OutputFile;
+// Removes the temporary of an output that is given up; nothing when there is none.
+void AbandonOutput(OutputFile& file);
+
 struct OutputFile {
-  NativeHandle file;
+  OutputFile() = default;
+  // An output neither committed nor abandoned, when an exception passes,
+  // takes its temporary with it.
+  ~OutputFile() { AbandonOutput(*this); }
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  FileHandle file;
   NativeName finalName;
   NativeName tempName;
   bool replaces = false;  // a file of the final name stood there when it was created
@@ -22,14 +33,13 @@ struct OutputFile {
 // False when the final name cannot be written: it names something that is no
 // regular file, an old file that the user may not write, or no temporary can
 // be created beside it. The new file takes an old file's permissions.
+// file is a new OutputFile.
 bool CreateOutput(std::u16string_view finalPath, OutputFile& file);
 // False once anything failed; later writes are skipped.
 bool WriteOutput(OutputFile& file, const char* data, size_t size);
 // Closes the temporary and moves it to the final name; on any failure the
 // temporary is removed and a file of the final name keeps its old content.
 bool CommitOutput(OutputFile& file);
-// Removes the temporary of an output that is given up.
-void AbandonOutput(OutputFile& file);
 // The system's words for the failure.
 std::u16string OutputFailureReason(const OutputFile& file);
 // Removes what killed runs left in the folder of path.

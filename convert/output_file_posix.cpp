@@ -25,7 +25,6 @@ std::string FolderOf(const std::string& name) {
 }  // namespace
 
 bool CreateOutput(std::u16string_view finalPath, OutputFile& file) {
-  file = OutputFile{};
   file.finalName = PathBytes(finalPath);
   unsigned mode = 0666;  // less the umask, as for any new file
   struct stat old {};
@@ -45,7 +44,7 @@ bool CreateOutput(std::u16string_view finalPath, OutputFile& file) {
     file.replaces = true;
     mode = old.st_mode & 07777;
   }
-  file.file = CreateTemporary(FolderOf(file.finalName), mode, file.tempName);
+  file.file = FileHandle(CreateTemporary(FolderOf(file.finalName), mode, file.tempName));
   if (!file.file.Open()) {
     Fail(file);
     return false;
@@ -53,8 +52,8 @@ bool CreateOutput(std::u16string_view finalPath, OutputFile& file) {
   if (file.replaces) {
     // The umask must not widen or narrow what the old file had; its owner is
     // kept where we may set it.
-    if (!CopyMode(file.file.value, old.st_mode)) Fail(file);
-    if ((old.st_uid != geteuid() || old.st_gid != getegid()) && fchown(file.file.value, old.st_uid, old.st_gid) != 0) {
+    if (!CopyMode(file.file.value(), old.st_mode)) Fail(file);
+    if ((old.st_uid != geteuid() || old.st_gid != getegid()) && fchown(file.file.value(), old.st_uid, old.st_gid) != 0) {
       // Only root may give a file away; anyone else's new file stays their own.
     }
   }
@@ -63,7 +62,7 @@ bool CreateOutput(std::u16string_view finalPath, OutputFile& file) {
 
 bool WriteOutput(OutputFile& file, const char* data, size_t size) {
   while (file.error == 0 && file.reason.empty() && size > 0) {
-    const ssize_t n = write(file.file.value, data, size);
+    const ssize_t n = write(file.file.value(), data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
       Fail(file);
@@ -77,8 +76,7 @@ bool WriteOutput(OutputFile& file, const char* data, size_t size) {
 
 void AbandonOutput(OutputFile& file) {
   TemporaryClosing(file.tempName);
-  if (file.file.Open()) close(file.file.value);
-  file.file.value = -1;
+  file.file.Close();
   if (!file.tempName.empty()) {
     unlink(file.tempName.c_str());
     ForgetTemporary(file.tempName);
@@ -93,11 +91,10 @@ bool CommitOutput(OutputFile& file) {
   }
   // The contents reach the disk before the name does: after a power cut the
   // final name holds either the old file or the whole new one.
-  if (file.error == 0 && file.reason.empty() && fsync(file.file.value) != 0) Fail(file);
+  if (file.error == 0 && file.reason.empty() && fsync(file.file.value()) != 0) Fail(file);
   if (file.file.Open()) {
     TemporaryClosing(file.tempName);
-    if (close(file.file.value) != 0) Fail(file);
-    file.file.value = -1;
+    if (!file.file.Close()) Fail(file);
   }
   if (file.error == 0 && file.reason.empty() &&
       rename(file.tempName.c_str(), file.finalName.c_str()) != 0) {

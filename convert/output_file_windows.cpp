@@ -19,7 +19,6 @@ std::wstring FolderOf(const std::wstring& name) {
 }  // namespace
 
 bool CreateOutput(std::u16string_view finalPath, OutputFile& file) {
-  file = OutputFile{};
   file.finalName = WidePath(finalPath);
   const DWORD attributes = GetFileAttributesW(file.finalName.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
@@ -34,7 +33,7 @@ bool CreateOutput(std::u16string_view finalPath, OutputFile& file) {
     }
     file.replaces = true;
   }
-  file.file = CreateTemporary(FolderOf(file.finalName), 0, file.tempName);
+  file.file = FileHandle(CreateTemporary(FolderOf(file.finalName), 0, file.tempName));
   if (!file.file.Open()) {
     Fail(file);
     return false;
@@ -46,7 +45,7 @@ bool WriteOutput(OutputFile& file, const char* data, size_t size) {
   while (file.error == 0 && file.reason.empty() && size > 0) {
     const DWORD want = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
     DWORD written = 0;
-    if (WriteFile(file.file.value, data, want, &written, nullptr) == 0 || written == 0) {
+    if (WriteFile(file.file.value(), data, want, &written, nullptr) == 0 || written == 0) {
       Fail(file);
     } else {
       data += written;
@@ -58,8 +57,7 @@ bool WriteOutput(OutputFile& file, const char* data, size_t size) {
 
 void AbandonOutput(OutputFile& file) {
   TemporaryClosing(file.tempName);
-  if (file.file.Open()) CloseHandle(file.file.value);
-  file.file = {};
+  file.file.Close();
   if (!file.tempName.empty()) {
     DeleteFileW(file.tempName.c_str());
     ForgetTemporary(file.tempName);
@@ -71,11 +69,10 @@ bool CommitOutput(OutputFile& file) {
   if (!file.file.Open() && file.error == 0 && file.reason.empty()) file.error = ERROR_INVALID_HANDLE;
   // The contents reach the disk before the name does: after a power cut the
   // final name holds either the old file or the whole new one.
-  if (file.error == 0 && file.reason.empty() && FlushFileBuffers(file.file.value) == 0) Fail(file);
+  if (file.error == 0 && file.reason.empty() && FlushFileBuffers(file.file.value()) == 0) Fail(file);
   if (file.file.Open()) {
     TemporaryClosing(file.tempName);
-    if (CloseHandle(file.file.value) == 0) Fail(file);
-    file.file = {};
+    if (!file.file.Close()) Fail(file);
   }
   if (file.error == 0 && file.reason.empty()) {
     // Replacing keeps the old file's attributes and access rights; a new file

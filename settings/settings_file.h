@@ -7,7 +7,7 @@
 #include "convert/native_file.h"
 
 struct SettingsFile {
-  NativeHandle file;
+  FileHandle file;  // held open for writing; closing it ends the hold
 };
 
 enum class SettingsAccess { Writable, ReadOnly, Unavailable };

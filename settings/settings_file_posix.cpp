@@ -84,8 +84,9 @@ bool WriteAll(int fd, const std::string& bytes) {
 bool WriteTemporary(const std::string& target, const std::string& bytes, const struct stat* old,
                     std::string& temp) {
   RemoveStaleTemporaries(FolderOf(target));
-  const int fd = CreateTemporary(FolderOf(target), 0666, temp).value;
-  if (fd < 0) return false;
+  FileHandle file(CreateTemporary(FolderOf(target), 0666, temp));
+  if (!file.Open()) return false;
+  const int fd = file.value();
   bool ok = true;
   if (old != nullptr) {
     // The new file keeps the old one's permissions and, where we may, its owner.
@@ -96,7 +97,7 @@ bool WriteTemporary(const std::string& target, const std::string& bytes, const s
   }
   ok = ok && WriteAll(fd, bytes) && fsync(fd) == 0;
   TemporaryClosing(temp);
-  ok = close(fd) == 0 && ok;
+  ok = file.Close() && ok;
   if (!ok) {
     unlink(temp.c_str());
     ForgetTemporary(temp);
@@ -124,37 +125,30 @@ SettingsAccess OpenSettingsFile(std::u16string_view path, SettingsFile& file, st
   // A second copy of the program that saved meanwhile replaced the file: the
   // lock must be taken on the file that stands there now.
   for (int attempt = 0; forWriting && attempt < 5; ++attempt) {
-    const int fd = open(name.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) break;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    FileHandle held(NativeHandle{open(name.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)});
+    if (!held.Open()) break;
+    if (flock(held.value(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
       // Held by another copy of the program: read it, never write it.
-      const bool read = ReadAll(fd, bytes);
-      close(fd);
-      return read ? SettingsAccess::ReadOnly : SettingsAccess::Unavailable;
+      return ReadAll(held.value(), bytes) ? SettingsAccess::ReadOnly : SettingsAccess::Unavailable;
     }
     // A file system without locks is no reason to refuse the file.
-    if (!SameFile(fd, name)) {
-      close(fd);
-      continue;
-    }
-    if (!ReadAll(fd, bytes)) {
-      close(fd);
-      return SettingsAccess::Unavailable;
-    }
-    file.file.value = fd;
+    if (!SameFile(held.value(), name)) continue;
+    if (!ReadAll(held.value(), bytes)) return SettingsAccess::Unavailable;
+    file.file = std::move(held);
     return SettingsAccess::Writable;
   }
-  const int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return SettingsAccess::Unavailable;
-  const bool read = ReadAll(fd, bytes);
-  close(fd);
+  const FileHandle reader(NativeHandle{open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)});
+  if (!reader.Open()) return SettingsAccess::Unavailable;
+  const bool read = ReadAll(reader.value(), bytes);
   return read ? SettingsAccess::ReadOnly : SettingsAccess::Unavailable;
 }
 
 bool ReplaceSettingsFile(SettingsFile& held, std::u16string_view path, const std::string& bytes) {
   const std::string target = SaveTarget(PathBytes(path));
   struct stat old {};
-  if (held.file.value < 0 || target.empty() || !SameFile(held.file.value, target) || fstat(held.file.value, &old) != 0) return false;
+  if (!held.file.Open() || target.empty() || !SameFile(held.file.value(), target) || fstat(held.file.value(), &old) != 0) {
+    return false;
+  }
   std::string temp;
   if (!WriteTemporary(target, bytes, &old, temp)) return false;
   const bool ok = rename(temp.c_str(), target.c_str()) == 0;
@@ -181,6 +175,5 @@ bool CreateSettingsFile(std::u16string_view path, const std::string& bytes) {
 }
 
 void CloseSettingsFile(SettingsFile& file) {
-  if (file.file.Open()) close(file.file.value);  // releases the hold on the file
-  file.file = {};
+  file.file.Close();  // releases the hold on the file
 }

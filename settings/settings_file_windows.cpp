@@ -46,14 +46,14 @@ bool MakeFolders(const std::wstring& folder) {
 // A flushed temporary beside target holding bytes; its handle is closed.
 bool WriteTemporary(const std::wstring& target, const std::string& bytes, std::wstring& temp) {
   RemoveStaleTemporaries(FolderOf(target));
-  const NativeHandle file = CreateTemporary(FolderOf(target), 0, temp);
+  FileHandle file(CreateTemporary(FolderOf(target), 0, temp));
   if (!file.Open()) return false;
   DWORD written = 0;
-  bool ok = bytes.empty() || (WriteFile(file.value, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) != 0 &&
+  bool ok = bytes.empty() || (WriteFile(file.value(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) != 0 &&
                               written == bytes.size());
-  ok = FlushFileBuffers(file.value) != 0 && ok;
+  ok = FlushFileBuffers(file.value()) != 0 && ok;
   TemporaryClosing(temp);
-  ok = CloseHandle(file.value) != 0 && ok;
+  ok = file.Close() && ok;
   if (!ok) {
     DeleteFileW(temp.c_str());
     ForgetTemporary(temp);
@@ -72,19 +72,16 @@ SettingsAccess OpenSettingsFile(std::u16string_view path, SettingsFile& file, st
                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
                            : INVALID_HANDLE_VALUE;
   if (held != INVALID_HANDLE_VALUE) {
-    if (!ReadAll(held, bytes)) {
-      CloseHandle(held);
-      return SettingsAccess::Unavailable;
-    }
-    file.file.value = held;
+    FileHandle owned(NativeHandle{held});
+    if (!ReadAll(owned.value(), bytes)) return SettingsAccess::Unavailable;
+    file.file = std::move(owned);
     return SettingsAccess::Writable;
   }
   for (const DWORD share : {DWORD{FILE_SHARE_READ}, DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE}}) {
-    const HANDLE reader = CreateFileW(name.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (reader == INVALID_HANDLE_VALUE) continue;
-    const bool read = ReadAll(reader, bytes);
-    CloseHandle(reader);
-    return read ? SettingsAccess::ReadOnly : SettingsAccess::Unavailable;
+    const HANDLE opened = CreateFileW(name.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (opened == INVALID_HANDLE_VALUE) continue;
+    const FileHandle reader(NativeHandle{opened});
+    return ReadAll(reader.value(), bytes) ? SettingsAccess::ReadOnly : SettingsAccess::Unavailable;
   }
   return SettingsAccess::Unavailable;
 }
@@ -116,6 +113,5 @@ bool CreateSettingsFile(std::u16string_view path, const std::string& bytes) {
 }
 
 void CloseSettingsFile(SettingsFile& file) {
-  if (file.file.Open()) CloseHandle(file.file.value);
-  file.file = {};
+  file.file.Close();  // releases the hold on the file
 }

@@ -1,0 +1,9 @@
+#include <unistd.h>
+
+#include "convert/native_file.h"
+
+bool FileHandle::Close() {
+  if (!handle_.Open()) return true;
+  const int fd = std::exchange(handle_.value, -1);
+  return close(fd) == 0;
+}
