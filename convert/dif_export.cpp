@@ -5,7 +5,7 @@
 
 #include "convert/chunk_pipeline.h"
 #include "convert/dif_text.h"
-#include "convert/output_file.h"
+#include "convert/atomic_file.h"
 
 namespace {
 
@@ -14,23 +14,23 @@ namespace {
 bool WriteFile(const std::u16string& name, const std::string& descriptors, const RowList& logRows,
                ChunkFormatter& formatter, int64_t fileNumber, int64_t& rowsWritten,
                const ProgressCallback& setProgress, std::u16string& reason) {
-  // Any exception (no memory, say) leaves with the output's temporary.
-  OutputFile file;
-  if (CreateOutput(name, file)) {
+  // Any exception (no memory, say) leaves with the file's temporary.
+  AtomicFile file;
+  if (BeginAtomic(name, AtomicTarget::ReplaceOrCreate, file)) {
     const auto rowCount = static_cast<int64_t>(logRows.size());
     const int64_t vectors = fileNumber * kRowsPerFile < rowCount
                                 ? kRowsPerFile + 12
                                 : rowCount - (fileNumber - 1) * kRowsPerFile + 12;
     const std::string header = FileHeader(vectors);
-    WriteOutput(file, header.data(), header.size());
-    WriteOutput(file, descriptors.data(), descriptors.size());
+    WriteAtomic(file, header.data(), header.size());
+    WriteAtomic(file, descriptors.data(), descriptors.size());
 
     const int64_t lastRow = std::min(rowCount, fileNumber * kRowsPerFile);
     while (rowsWritten < lastRow) {
       const auto index = static_cast<size_t>(rowsWritten / kChunkRows);
       Chunk& chunk = formatter.Take(index);
       if (chunk.outOfMemory) throw std::bad_alloc();
-      if (!WriteOutput(file, chunk.bytes.data(), chunk.bytes.size())) break;
+      if (!WriteAtomic(file, chunk.bytes.data(), chunk.bytes.size())) break;
       const int64_t chunkEnd = std::min(static_cast<int64_t>(logRows.size()), static_cast<int64_t>(index + 1) * kChunkRows);
       if (setProgress) {
         // Every 100th row reached in the chunk.
@@ -42,10 +42,10 @@ bool WriteFile(const std::u16string& name, const std::string& descriptors, const
       formatter.Done(index);
     }
     if (setProgress) setProgress(rowsWritten);
-    WriteOutput(file, kFileEnd, sizeof(kFileEnd) - 1);
+    WriteAtomic(file, kFileEnd, sizeof(kFileEnd) - 1);
   }
-  if (!CommitOutput(file)) {
-    reason = OutputFailureReason(file);
+  if (!CommitAtomic(file)) {
+    reason = AtomicFailureReason(file);
     return false;
   }
   return true;
@@ -62,7 +62,7 @@ ExportResult DifExport(std::u16string_view logPath, const RowList& logRows, int3
     const Layout layout = LayoutOf(table, columnCount);
     const std::string descriptors = DescriptorBlock(table, layout, tupleWidth);
     names = ExportFileNames(logPath, logRows.size(), options.outputFolder);
-    TidyOutputFolder(names.front());
+    TidyFolderOf(names.front());
     ChunkFormatter formatter(logRows, layout);
 
     int64_t rowsWritten = 0;

@@ -19,6 +19,16 @@ struct NativeHandle {
 };
 #endif
 
+// The folder of a name, with its separator at the end; "" for a bare name.
+inline NativeName FolderOfName(const NativeName& name) {
+#ifdef _WIN32
+  const size_t slash = name.find_last_of(L"\\/");
+#else
+  const size_t slash = name.rfind('/');
+#endif
+  return slash == NativeName::npos ? NativeName() : name.substr(0, slash + 1);
+}
+
 // An open file of the system's, closed when its owner goes: no path, an
 // exception included, leaves a descriptor or a handle behind.
 class FileHandle {

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "convert/file_mode_posix.h"
+#include "convert/atomic_file.h"
 #include "convert/path_text.h"
 #include "convert/temp_file.h"
 #include "settings/settings_file.h"
@@ -38,11 +38,6 @@ bool SameFile(int fd, const std::string& name) {
          open.st_ino == now.st_ino;
 }
 
-std::string FolderOf(const std::string& name) {
-  const size_t slash = name.rfind('/');
-  return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
-}
-
 // Where a save writes: the end of a chain of symbolic links, which may not
 // exist yet; "" for a loop or a chain too long to follow.
 std::string SaveTarget(std::string name) {
@@ -53,7 +48,7 @@ std::string SaveTarget(std::string name) {
     const ssize_t n = readlink(name.c_str(), target, sizeof(target) - 1);
     if (n <= 0) return {};
     target[n] = '\0';
-    name = target[0] == '/' ? std::string(target) : FolderOf(name) + target;
+    name = target[0] == '/' ? std::string(target) : FolderOfName(name) + target;
   }
   return {};
 }
@@ -69,50 +64,11 @@ bool MakeFolders(const std::string& folder) {
   return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// A flushed temporary beside target holding bytes; its handle is closed.
-bool WriteTemporary(const std::string& target, const std::string& bytes, const struct stat* old,
-                    std::string& temp) {
-  RemoveStaleTemporaries(FolderOf(target));
-  FileHandle file(CreateTemporary(FolderOf(target), 0666, temp));
-  if (!file.Open()) return false;
-  const int fd = file.value();
-  bool ok = true;
-  if (old != nullptr) {
-    // The new file keeps the old one's permissions and, where we may, its owner.
-    ok = CopyMode(fd, old->st_mode);
-    if (ok && (old->st_uid != geteuid() || old->st_gid != getegid()) && fchown(fd, old->st_uid, old->st_gid) != 0) {
-      // Only root may give a file away; anyone else's new file stays their own.
-    }
-  }
-  ok = ok && WriteAll(fd, bytes) && fsync(fd) == 0;
-  TemporaryClosing(temp);
-  ok = file.Close() && ok;
-  if (!ok) {
-    unlink(temp.c_str());
-    ForgetTemporary(temp);
-  }
-  return ok;
-}
-
-// Gives temp the name target only where no file of that name stands.
-bool RenameWithoutReplacing(const std::string& temp, const std::string& target) {
-  if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  // A file system without that kind of rename: a new link fails on an existing name too.
-  if (link(temp.c_str(), target.c_str()) != 0) return false;
-  unlink(temp.c_str());
-  return true;
+// bytes as the file at target, through the one atomic write.
+bool SaveAtomically(const std::string& target, AtomicTarget how, const std::string& bytes) {
+  RemoveStaleTemporaries(FolderOfName(target));
+  AtomicFile file;
+  return BeginAtomic(target, how, file) && WriteAtomic(file, bytes.data(), bytes.size()) && CommitAtomic(file);
 }
 
 }  // namespace
@@ -144,18 +100,10 @@ SettingsAccess OpenSettingsFile(std::u16string_view path, SettingsFile& file, st
 }
 
 bool ReplaceSettingsFile(SettingsFile& held, std::u16string_view path, const std::string& bytes) {
+  // Only the file this run holds: the end of the chain of links must still be it.
   const std::string target = SaveTarget(PathBytes(path));
-  struct stat old {};
-  if (!held.file.Open() || target.empty() || !SameFile(held.file.value(), target) || fstat(held.file.value(), &old) != 0) {
-    return false;
-  }
-  std::string temp;
-  if (!WriteTemporary(target, bytes, &old, temp)) return false;
-  const bool ok = rename(temp.c_str(), target.c_str()) == 0;
-  if (!ok) unlink(temp.c_str());
-  ForgetTemporary(temp);
-  if (ok) SyncFolder(FolderOf(target));
-  return ok;
+  if (!held.file.Open() || target.empty() || !SameFile(held.file.value(), target)) return false;
+  return SaveAtomically(target, AtomicTarget::ReplaceOrCreate, bytes);
 }
 
 bool CreateSettingsFile(std::u16string_view path, const std::string& bytes) {
@@ -164,14 +112,8 @@ bool CreateSettingsFile(std::u16string_view path, const std::string& bytes) {
   struct stat st {};
   // A loop of links, or anything at all that stands there already, is left alone.
   if (target.empty() || lstat(target.c_str(), &st) == 0) return false;
-  if (target == name && !MakeFolders(FolderOf(name))) return false;
-  std::string temp;
-  if (!WriteTemporary(target, bytes, nullptr, temp)) return false;
-  const bool ok = RenameWithoutReplacing(temp, target);
-  if (!ok) unlink(temp.c_str());
-  ForgetTemporary(temp);
-  if (ok) SyncFolder(FolderOf(target));
-  return ok;
+  if (target == name && !MakeFolders(FolderOfName(name))) return false;
+  return SaveAtomically(target, AtomicTarget::CreateOnly, bytes);
 }
 
 void CloseSettingsFile(SettingsFile& file) {

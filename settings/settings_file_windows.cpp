@@ -1,5 +1,6 @@
 #include <string>
 
+#include "convert/atomic_file.h"
 #include "convert/temp_file.h"
 #include "convert/wide_path_windows.h"
 #include "settings/settings_file.h"
@@ -26,11 +27,6 @@ bool RegularFile(const std::wstring& name) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
 }
 
-std::wstring FolderOf(const std::wstring& name) {
-  const size_t slash = name.find_last_of(L"\\/");
-  return slash == std::wstring::npos ? std::wstring() : name.substr(0, slash + 1);
-}
-
 // Creates a missing folder and the missing folders above it.
 bool MakeFolders(const std::wstring& folder) {
   if (folder.empty()) return true;
@@ -41,24 +37,6 @@ bool MakeFolders(const std::wstring& folder) {
   const size_t slash = path.find_last_of(L"\\/");
   if (slash != std::wstring::npos && !MakeFolders(path.substr(0, slash + 1))) return false;
   return CreateDirectoryW(path.c_str(), nullptr) != 0 || GetLastError() == ERROR_ALREADY_EXISTS;
-}
-
-// A flushed temporary beside target holding bytes; its handle is closed.
-bool WriteTemporary(const std::wstring& target, const std::string& bytes, std::wstring& temp) {
-  RemoveStaleTemporaries(FolderOf(target));
-  FileHandle file(CreateTemporary(FolderOf(target), 0, temp));
-  if (!file.Open()) return false;
-  DWORD written = 0;
-  bool ok = bytes.empty() || (WriteFile(file.value(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) != 0 &&
-                              written == bytes.size());
-  ok = FlushFileBuffers(file.value()) != 0 && ok;
-  TemporaryClosing(temp);
-  ok = file.Close() && ok;
-  if (!ok) {
-    DeleteFileW(temp.c_str());
-    ForgetTemporary(temp);
-  }
-  return ok;
 }
 
 }  // namespace
@@ -89,27 +67,24 @@ SettingsAccess OpenSettingsFile(std::u16string_view path, SettingsFile& file, st
 bool ReplaceSettingsFile(SettingsFile& held, std::u16string_view path, const std::string& bytes) {
   if (!held.file.Open()) return false;
   const std::wstring target = WidePath(path);
-  std::wstring temp;
-  if (!WriteTemporary(target, bytes, temp)) return false;
+  RemoveStaleTemporaries(FolderOfName(target));
+  AtomicFile file;
+  if (!BeginAtomic(target, AtomicTarget::ReplaceOrCreate, file) || !WriteAtomic(file, bytes.data(), bytes.size())) {
+    return false;
+  }
   // Windows replaces no file that is held open: the hold ends here.
   CloseSettingsFile(held);
-  const bool ok = ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
-  if (!ok) DeleteFileW(temp.c_str());
-  ForgetTemporary(temp);
-  return ok;
+  return CommitAtomic(file);
 }
 
 bool CreateSettingsFile(std::u16string_view path, const std::string& bytes) {
   const std::wstring target = WidePath(path);
   if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) return false;  // something stands there
-  if (!MakeFolders(FolderOf(target))) return false;
-  std::wstring temp;
-  if (!WriteTemporary(target, bytes, temp)) return false;
-  // Without MOVEFILE_REPLACE_EXISTING, a file that appeared meanwhile stays.
-  const bool ok = MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
-  if (!ok) DeleteFileW(temp.c_str());
-  ForgetTemporary(temp);
-  return ok;
+  if (!MakeFolders(FolderOfName(target))) return false;
+  RemoveStaleTemporaries(FolderOfName(target));
+  AtomicFile file;
+  return BeginAtomic(target, AtomicTarget::CreateOnly, file) && WriteAtomic(file, bytes.data(), bytes.size()) &&
+         CommitAtomic(file);
 }
 
 void CloseSettingsFile(SettingsFile& file) {

@@ -6,7 +6,7 @@
 set -u
 windows=$1 make_log=$2
 export WINEPREFIX=$3 WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
-fail() { echo "FAILED: $*"; exit 1; }
+fail() { echo "FAILED: $*"; ls -la "$work" 2>/dev/null; cat "$work/err" 2>/dev/null; exit 1; }
 command -v wine >/dev/null || fail "wine is missing (scripts/install-deps installs it)"
 work=$(mktemp -d /tmp/quarn2dif-interrupt-XXXXXX)
 trap 'rm -rf "$work"; bash "$(dirname "$0")/wine_cleanup.sh" "$WINEPREFIX"' EXIT

@@ -1,0 +1,57 @@
+// Writing a file so that a failure never destroys data: the bytes go to a
+// temporary beside the final name, which takes that name only once
+// everything was written, made durable and closed without error. The export
+// and the settings save both write through it. One implementation per
+// platform.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "convert/native_file.h"
+
+struct AtomicFile;
+// Removes the temporary of a file that is given up; nothing when there is none.
+void AbandonAtomic(AtomicFile& file);
+
+struct AtomicFile {
+  AtomicFile() = default;
+  // A file neither committed nor abandoned, when an exception passes, takes
+  // its temporary with it.
+  ~AtomicFile() { AbandonAtomic(*this); }
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  FileHandle file;
+  NativeName finalName;
+  NativeName tempName;
+  bool replaces = false;  // a file of the final name stood there when it began
+  int error = 0;          // the first failure's system error number; 0 while all is well
+  std::u16string reason;  // a failure that is no system error
+};
+
+// What may stand at the final name.
+enum class AtomicTarget {
+  ReplaceOrCreate,  // an old regular file the user may write is replaced, keeping its permissions
+  CreateOnly,       // only where nothing stands, now or when the file takes its name
+};
+
+// Begins a new file (file is a new AtomicFile) at finalName, the system's
+// own name. False when it cannot be written there: something that is no
+// regular file stands there, an old file the user may not write (or any,
+// for CreateOnly), or no temporary can be made beside it. A new file takes
+// its name only where still nothing stands.
+bool BeginAtomic(const NativeName& finalName, AtomicTarget target, AtomicFile& file);
+// The same for a path given as a text.
+bool BeginAtomic(std::u16string_view finalPath, AtomicTarget target, AtomicFile& file);
+// False once anything failed; later writes are skipped.
+bool WriteAtomic(AtomicFile& file, const char* data, size_t size);
+// Makes the temporary durable, closes it and gives it the final name (its
+// folder made durable after); on any failure the temporary is removed and a
+// file of the final name keeps its old content.
+bool CommitAtomic(AtomicFile& file);
+// The system's words for the failure.
+std::u16string AtomicFailureReason(const AtomicFile& file);
+// Removes what killed runs left in the folder of path.
+void TidyFolderOf(std::u16string_view path);

@@ -1,0 +1,142 @@
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "convert/atomic_file.h"
+#include "convert/path_text.h"
+#include "convert/temp_file.h"
+#include "convert/utf.h"
+
+namespace {
+
+void Fail(AtomicFile& file) {
+  if (file.error == 0 && file.reason.empty()) file.error = errno != 0 ? errno : EIO;
+}
+
+bool Failed(const AtomicFile& file) { return file.error != 0 || !file.reason.empty(); }
+
+// Gives temp the name target only where no file of that name stands.
+bool RenameWithoutReplacing(const std::string& temp, const std::string& target) {
+  if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without that kind of rename: a new link fails on an existing name too.
+  if (link(temp.c_str(), target.c_str()) != 0) return false;
+  unlink(temp.c_str());
+  return true;
+}
+
+// The mode bits of mode on fd; true also where the file system keeps no
+// modes (a share that invents them for its client): there is nothing to keep.
+bool CopyMode(int fd, mode_t mode) {
+  return fchmod(fd, mode & 07777) == 0 || errno == ENOTSUP || errno == EOPNOTSUPP;
+}
+
+}  // namespace
+
+bool BeginAtomic(const NativeName& finalName, AtomicTarget target, AtomicFile& file) {
+  file.finalName = finalName;
+  struct stat old {};
+  if (target == AtomicTarget::CreateOnly) {
+    // A link, even one into nothing, is something that stands there.
+    if (lstat(finalName.c_str(), &old) == 0) errno = EEXIST;
+    if (errno != ENOENT) {
+      Fail(file);
+      return false;
+    }
+  } else if (stat(finalName.c_str(), &old) == 0) {
+    if (!S_ISREG(old.st_mode)) {
+      file.reason = u"not a regular file";
+      return false;
+    }
+    // What a plain create would refuse is not replaced either. Only opening
+    // it tells: a share may call a file writable that its server refuses.
+    const FileHandle probe(NativeHandle{open(finalName.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)});
+    if (!probe.Open()) {
+      Fail(file);
+      return false;
+    }
+    file.replaces = true;
+  }
+  // A new file gets 0666 less the umask, as any new file does.
+  file.file = FileHandle(CreateTemporary(FolderOfName(finalName), file.replaces ? old.st_mode & 07777 : 0666, file.tempName));
+  if (!file.file.Open()) {
+    Fail(file);
+    return false;
+  }
+  if (file.replaces) {
+    // The umask must not widen or narrow what the old file had; its owner is
+    // kept where we may set it.
+    if (!CopyMode(file.file.value(), old.st_mode)) Fail(file);
+    if ((old.st_uid != geteuid() || old.st_gid != getegid()) && fchown(file.file.value(), old.st_uid, old.st_gid) != 0) {
+      // Only root may give a file away; anyone else's new file stays their own.
+    }
+  }
+  return !Failed(file);
+}
+
+bool BeginAtomic(std::u16string_view finalPath, AtomicTarget target, AtomicFile& file) {
+  return BeginAtomic(PathBytes(finalPath), target, file);
+}
+
+bool WriteAtomic(AtomicFile& file, const char* data, size_t size) {
+  while (!Failed(file) && size > 0) {
+    const ssize_t n = write(file.file.value(), data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Fail(file);
+    } else {
+      data += n;
+      size -= static_cast<size_t>(n);
+    }
+  }
+  return !Failed(file);
+}
+
+void AbandonAtomic(AtomicFile& file) {
+  if (file.tempName.empty()) return;
+  TemporaryClosing(file.tempName);
+  file.file.Close();
+  unlink(file.tempName.c_str());
+  ForgetTemporary(file.tempName);
+  file.tempName.clear();
+}
+
+bool CommitAtomic(AtomicFile& file) {
+  if (!file.file.Open() && !Failed(file)) {
+    errno = EBADF;
+    Fail(file);
+  }
+  // The contents reach the disk before the name does: after a power cut the
+  // final name holds either the old file or the whole new one.
+  if (!Failed(file) && fsync(file.file.value()) != 0) Fail(file);
+  if (file.file.Open()) {
+    TemporaryClosing(file.tempName);
+    if (!file.file.Close()) Fail(file);
+  }
+  if (!Failed(file)) {
+    const bool named = file.replaces ? rename(file.tempName.c_str(), file.finalName.c_str()) == 0
+                                     : RenameWithoutReplacing(file.tempName, file.finalName);
+    if (!named) Fail(file);
+  }
+  if (Failed(file)) {
+    AbandonAtomic(file);
+    return false;
+  }
+  ForgetTemporary(file.tempName);
+  file.tempName.clear();
+  // The file is complete under its name; a folder that cannot be synced
+  // leaves that name to the file system's own schedule.
+  SyncFolder(FolderOfName(file.finalName));
+  return true;
+}
+
+std::u16string AtomicFailureReason(const AtomicFile& file) {
+  if (!file.reason.empty()) return file.reason;
+  return Utf8ToUtf16(std::strerror(file.error));
+}
+
+void TidyFolderOf(std::u16string_view path) { RemoveStaleTemporaries(FolderOfName(PathBytes(path))); }
