@@ -55,3 +55,14 @@ bool CommitAtomic(AtomicFile& file);
 std::u16string AtomicFailureReason(const AtomicFile& file);
 // Removes what killed runs left in the folder of path.
 void TidyFolderOf(std::u16string_view path);
+
+// What each system gives the atomic file (the platform files): one write,
+// the contents made durable, a name given (replacing, or only where none
+// stands), a name removed, and the system's error of the last call.
+namespace atomic_file {
+bool WriteSome(FileHandle& file, const char* data, size_t size, size_t& written);
+bool MakeDurable(FileHandle& file);
+bool GiveName(const NativeName& temp, const NativeName& finalName, bool replace);
+void RemoveName(const NativeName& name);
+void RecordFailure(AtomicFile& file);
+}  // namespace atomic_file

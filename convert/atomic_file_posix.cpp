@@ -17,7 +17,6 @@ void Fail(AtomicFile& file) {
   if (file.error == 0 && file.reason.empty()) file.error = errno != 0 ? errno : EIO;
 }
 
-bool Failed(const AtomicFile& file) { return file.error != 0 || !file.reason.empty(); }
 
 // Gives temp the name target only where no file of that name stands.
 bool RenameWithoutReplacing(const std::string& temp, const std::string& target) {
@@ -75,64 +74,33 @@ bool BeginAtomic(const NativeName& finalName, AtomicTarget target, AtomicFile& f
       // Only root may give a file away; anyone else's new file stays their own.
     }
   }
-  return !Failed(file);
+  return file.error == 0 && file.reason.empty();
 }
 
 bool BeginAtomic(std::u16string_view finalPath, AtomicTarget target, AtomicFile& file) {
   return BeginAtomic(PathBytes(finalPath), target, file);
 }
 
-bool WriteAtomic(AtomicFile& file, const char* data, size_t size) {
-  while (!Failed(file) && size > 0) {
-    const ssize_t n = write(file.file.value(), data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      Fail(file);
-    } else {
-      data += n;
-      size -= static_cast<size_t>(n);
+bool atomic_file::WriteSome(FileHandle& file, const char* data, size_t size, size_t& written) {
+  for (;;) {
+    const ssize_t n = write(file.value(), data, size);
+    if (n >= 0) {
+      written = static_cast<size_t>(n);
+      return true;
     }
+    if (errno != EINTR) return false;
   }
-  return !Failed(file);
 }
 
-void AbandonAtomic(AtomicFile& file) {
-  if (file.tempName.empty()) return;
-  TemporaryClosing(file.tempName);
-  file.file.Close();
-  unlink(file.tempName.c_str());
-  ForgetTemporary(file.tempName);
-  file.tempName.clear();
+bool atomic_file::MakeDurable(FileHandle& file) { return fsync(file.value()) == 0; }
+
+bool atomic_file::GiveName(const NativeName& temp, const NativeName& finalName, bool replace) {
+  return replace ? rename(temp.c_str(), finalName.c_str()) == 0 : RenameWithoutReplacing(temp, finalName);
 }
 
-bool CommitAtomic(AtomicFile& file) {
-  if (!file.file.Open() && !Failed(file)) {
-    errno = EBADF;
-    Fail(file);
-  }
-  // The contents reach the disk before the name does: after a power cut the
-  // final name holds either the old file or the whole new one.
-  if (!Failed(file) && fsync(file.file.value()) != 0) Fail(file);
-  if (file.file.Open()) {
-    TemporaryClosing(file.tempName);
-    if (!file.file.Close()) Fail(file);
-  }
-  if (!Failed(file)) {
-    const bool named = file.replaces ? rename(file.tempName.c_str(), file.finalName.c_str()) == 0
-                                     : RenameWithoutReplacing(file.tempName, file.finalName);
-    if (!named) Fail(file);
-  }
-  if (Failed(file)) {
-    AbandonAtomic(file);
-    return false;
-  }
-  ForgetTemporary(file.tempName);
-  file.tempName.clear();
-  // The file is complete under its name; a folder that cannot be synced
-  // leaves that name to the file system's own schedule.
-  SyncFolder(FolderOfName(file.finalName));
-  return true;
-}
+void atomic_file::RemoveName(const NativeName& name) { unlink(name.c_str()); }
+
+void atomic_file::RecordFailure(AtomicFile& file) { Fail(file); }
 
 std::u16string AtomicFailureReason(const AtomicFile& file) {
   if (!file.reason.empty()) return file.reason;

@@ -11,8 +11,6 @@ void Fail(AtomicFile& file) {
   }
 }
 
-bool Failed(const AtomicFile& file) { return file.error != 0 || !file.reason.empty(); }
-
 }  // namespace
 
 bool BeginAtomic(const NativeName& finalName, AtomicTarget target, AtomicFile& file) {
@@ -46,55 +44,27 @@ bool BeginAtomic(std::u16string_view finalPath, AtomicTarget target, AtomicFile&
   return BeginAtomic(WidePath(finalPath), target, file);
 }
 
-bool WriteAtomic(AtomicFile& file, const char* data, size_t size) {
-  while (!Failed(file) && size > 0) {
-    const DWORD want = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
-    DWORD written = 0;
-    if (WriteFile(file.file.value(), data, want, &written, nullptr) == 0 || written == 0) {
-      Fail(file);
-    } else {
-      data += written;
-      size -= written;
-    }
-  }
-  return !Failed(file);
-}
-
-void AbandonAtomic(AtomicFile& file) {
-  if (file.tempName.empty()) return;
-  TemporaryClosing(file.tempName);
-  file.file.Close();
-  DeleteFileW(file.tempName.c_str());
-  ForgetTemporary(file.tempName);
-  file.tempName.clear();
-}
-
-bool CommitAtomic(AtomicFile& file) {
-  if (!file.file.Open() && !Failed(file)) file.error = ERROR_INVALID_HANDLE;
-  // The contents reach the disk before the name does: after a power cut the
-  // final name holds either the old file or the whole new one.
-  if (!Failed(file) && FlushFileBuffers(file.file.value()) == 0) Fail(file);
-  if (file.file.Open()) {
-    TemporaryClosing(file.tempName);
-    if (!file.file.Close()) Fail(file);
-  }
-  if (!Failed(file)) {
-    // Replacing keeps the old file's attributes and access rights; a new file
-    // takes its name only where none stands, written through to the disk.
-    const bool named =
-        file.replaces ? ReplaceFileW(file.finalName.c_str(), file.tempName.c_str(), nullptr,
-                                     REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0
-                      : MoveFileExW(file.tempName.c_str(), file.finalName.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
-    if (!named) Fail(file);
-  }
-  if (Failed(file)) {
-    AbandonAtomic(file);
-    return false;
-  }
-  ForgetTemporary(file.tempName);
-  file.tempName.clear();
+bool atomic_file::WriteSome(FileHandle& file, const char* data, size_t size, size_t& written) {
+  const DWORD want = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
+  DWORD done = 0;
+  if (WriteFile(file.value(), data, want, &done, nullptr) == 0 || done == 0) return false;
+  written = done;
   return true;
 }
+
+bool atomic_file::MakeDurable(FileHandle& file) { return FlushFileBuffers(file.value()) != 0; }
+
+// Replacing keeps the old file's attributes and access rights; a new file
+// takes its name only where none stands, written through to the disk.
+bool atomic_file::GiveName(const NativeName& temp, const NativeName& finalName, bool replace) {
+  return replace ? ReplaceFileW(finalName.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                                nullptr) != 0
+                 : MoveFileExW(temp.c_str(), finalName.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+void atomic_file::RemoveName(const NativeName& name) { DeleteFileW(name.c_str()); }
+
+void atomic_file::RecordFailure(AtomicFile& file) { Fail(file); }
 
 std::u16string AtomicFailureReason(const AtomicFile& file) {
   if (!file.reason.empty()) return file.reason;
