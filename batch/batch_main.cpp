@@ -11,12 +11,13 @@
 
 #include "batch/console.h"
 #include "app/program_state.h"
-#include "convert/log_file.h"
+#include "system/log_file.h"
 #include "convert/path_ops.h"
-#include "convert/path_text.h"
-#include "convert/utf.h"
+#include "system/path_text.h"
+#include "system/utf.h"
 #include "settings/channel_settings.h"
 #include "settings/settings_location.h"
+#include "system/program_path.h"
 
 namespace {
 

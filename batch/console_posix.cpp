@@ -8,10 +8,10 @@
 #include <cstring>
 
 #include "batch/console.h"
-#include "convert/native_file.h"
-#include "convert/path_text.h"
-#include "convert/temp_file.h"
-#include "convert/utf.h"
+#include "system/native_file.h"
+#include "system/path_text.h"
+#include "system/temp_file.h"
+#include "system/utf.h"
 
 const char kInstalledSettingsPlace[] = "~/.config/quarn2dif/quarn2dif.ini";
 const char kInterruptions[] = "SIGHUP, SIGINT or SIGTERM";

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "batch/console.h"
-#include "convert/native_file.h"
-#include "convert/temp_file.h"
-#include "convert/utf.h"
-#include "convert/wide_path_windows.h"
+#include "system/native_file.h"
+#include "system/temp_file.h"
+#include "system/utf.h"
+#include "system/wide_path_windows.h"
 
 const char kInstalledSettingsPlace[] = "%APPDATA%\\quarn2dif\\quarn2dif.ini";
 const char kInterruptions[] = "closing the console, Ctrl+C or a shutdown";

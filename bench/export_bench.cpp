@@ -29,7 +29,7 @@
 #include "convert/channel_table.h"
 #include "convert/dif_export.h"
 #include "convert/log_reader.h"
-#include "convert/utf.h"
+#include "system/utf.h"
 #include "log_generator.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "convert/chunk_pipeline.h"
 #include "convert/dif_text.h"
-#include "convert/atomic_file.h"
+#include "system/atomic_file.h"
 
 namespace {
 

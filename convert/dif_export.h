@@ -10,7 +10,7 @@
 
 #include "convert/channel_table.h"
 #include "convert/export_names.h"
-#include "convert/file_id.h"
+#include "system/file_id.h"
 #include "convert/log_rows.h"
 
 struct ExportResult {

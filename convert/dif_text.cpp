@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "convert/text_rules.h"
-#include "convert/utf.h"
+#include "system/utf.h"
 
 namespace {
 

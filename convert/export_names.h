@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "convert/dif_text.h"
-#include "convert/file_id.h"
+#include "system/file_id.h"
 
 // The file names an export of rowCount rows writes, in order: beside the log,
 // or in outputFolder when one is given.

@@ -9,7 +9,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "convert/large_memory.h"
+#include "system/large_memory.h"
 
 template <typename T>
 class LargeVector {

@@ -9,10 +9,10 @@
 #include <thread>
 
 #include "convert/byte_words.h"
-#include "convert/large_memory.h"
-#include "convert/log_file.h"
+#include "system/large_memory.h"
+#include "system/log_file.h"
 #include "convert/text_rules.h"
-#include "convert/utf.h"
+#include "system/utf.h"
 
 namespace {
 

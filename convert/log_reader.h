@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "convert/channel_table.h"
-#include "convert/file_id.h"
+#include "system/file_id.h"
 #include "convert/log_rows.h"
 
 // The table holds a time column and nine data columns; columns of a longer

@@ -5,7 +5,7 @@
 
 #include "convert/byte_words.h"
 #include "convert/text_rules.h"
-#include "convert/utf.h"
+#include "system/utf.h"
 
 namespace {
 

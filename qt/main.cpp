@@ -12,6 +12,7 @@
 #include "qt/dialogs.h"
 #include "qt/qt_settings_guard.h"
 #include "qt/settings_window.h"
+#include "system/program_path.h"
 
 namespace {
 

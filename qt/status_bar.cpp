@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "app/window_layout.h"
-#include "convert/path_text.h"
+#include "system/path_text.h"
 #include "qt/qt_text.h"
 
 namespace {

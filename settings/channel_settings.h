@@ -21,5 +21,3 @@ bool SaveChannelSettings(SettingsStore& store, const ChannelTable& table, int32_
 
 // Beside the program, named after it: /opt/tools/quarn2dif -> /opt/tools/quarn2dif.ini
 std::u16string SettingsPath(std::u16string_view programPath);
-// The full path of the running program's own file, or "" when unknown.
-std::u16string ProgramPath();

@@ -8,11 +8,6 @@
 #include <string>
 #include <string_view>
 
-std::u16string ChooseSettingsPath(std::u16string_view programPath);
+#include "system/settings_place.h"
 
-// The platform's part: whether a file exists, whether the user may create
-// files in a folder, and the user's own file for the settings.
-bool SettingsFileExists(std::u16string_view path);
-bool FolderWritable(std::u16string_view folder);
-bool InstalledProgramFolder(std::u16string_view folder);
-std::u16string UserSettingsPath();  // "" when the user's folders are unknown
+std::u16string ChooseSettingsPath(std::u16string_view programPath);

@@ -1,6 +1,6 @@
 #include "settings/settings_store.h"
 
-#include "convert/utf.h"
+#include "system/utf.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "settings/settings_file.h"
+#include "system/settings_file.h"
 
 enum class SettingsMode {
   ReadWrite,  // ours to rewrite; held so that a second copy of the program cannot

@@ -4,12 +4,13 @@
 set -u
 root=${1:?the source folder}
 declare -A allowed=(
-  [convert]="convert"
-  [settings]="convert settings"
-  [app]="convert settings app"
-  [qt]="convert settings app qt"
-  [win32]="convert settings app win32"
-  [batch]="convert settings app batch"
+  [system]="system"
+  [convert]="system convert"
+  [settings]="system convert settings"
+  [app]="system convert settings app"
+  [qt]="system convert settings app qt"
+  [win32]="system convert settings app win32"
+  [batch]="system convert settings app batch"
 )
 status=0
 for folder in "${!allowed[@]}"; do

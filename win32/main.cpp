@@ -10,6 +10,7 @@
 #include "settings/settings_location.h"
 #include "win32/dialogs.h"
 #include "win32/settings_window.h"
+#include "system/program_path.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // The file dialog is a shell dialog: it wants COM on this thread.

@@ -5,7 +5,7 @@
 #include <limits>
 #include <utility>
 
-#include "convert/utf.h"
+#include "system/utf.h"
 #include "support/row_text.h"
 #include "support/temp_dir.h"
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/utf.h"
+#include "system/utf.h"
 #include "support/temp_dir.h"
 
 namespace {

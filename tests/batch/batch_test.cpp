@@ -17,7 +17,7 @@
 
 #include "app/stage_driver.h"
 #include "app/window_presenter.h"
-#include "convert/utf.h"
+#include "system/utf.h"
 #include "support/convert_log.h"
 #include "support/temp_dir.h"
 

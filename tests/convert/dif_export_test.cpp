@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "convert/utf.h"
+#include "system/utf.h"
 #include "support/row_text.h"
 #include "support/temp_dir.h"
 

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "app/program_state.h"
-#include "convert/utf.h"
+#include "system/utf.h"
 #include "support/convert_log.h"
 #include "support/temp_dir.h"
 

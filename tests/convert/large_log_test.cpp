@@ -10,7 +10,7 @@
 #include <random>
 
 #include "app/program_state.h"
-#include "convert/utf.h"
+#include "system/utf.h"
 #include "fuzz/fuzz_checks.h"
 #include "log_generator.h"
 #include "support/temp_dir.h"

@@ -11,7 +11,7 @@
 
 #include <filesystem>
 
-#include "convert/utf.h"
+#include "system/utf.h"
 #include "support/temp_dir.h"
 
 namespace {

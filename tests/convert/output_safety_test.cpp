@@ -12,9 +12,9 @@
 #include <thread>
 
 #include "app/program_state.h"
-#include "convert/path_text.h"
-#include "convert/utf.h"
-#include "convert/temp_file.h"
+#include "system/path_text.h"
+#include "system/utf.h"
+#include "system/temp_file.h"
 #include "support/convert_log.h"
 #include "support/temp_dir.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "convert/utf.h"
+#include "system/utf.h"
 
 namespace {
 

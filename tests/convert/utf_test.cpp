@@ -1,4 +1,4 @@
-#include "convert/utf.h"
+#include "system/utf.h"
 
 #include <gtest/gtest.h>
 

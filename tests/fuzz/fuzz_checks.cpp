@@ -10,7 +10,7 @@
 
 #include "app/program_state.h"
 #include "convert/text_rules.h"
-#include "convert/utf.h"
+#include "system/utf.h"
 #include "settings/settings_store.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <QTimer>
 
 #include "app/stage_driver.h"
-#include "convert/utf.h"
+#include "system/utf.h"
 #include "qt/color_swatch.h"
 #include "window_harness.h"
 

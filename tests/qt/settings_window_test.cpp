@@ -11,7 +11,7 @@
 #include <QTest>
 #include <sys/stat.h>
 
-#include "convert/utf.h"
+#include "system/utf.h"
 #include "qt/color_swatch.h"
 #include "qt/status_bar.h"
 #include "window_harness.h"

@@ -1,6 +1,6 @@
 #include "window_harness.h"
 
-#include "convert/utf.h"
+#include "system/utf.h"
 
 OpenWindow::OpenWindow(const std::vector<std::string>& columns, int rows, bool withHeader) {
   std::string path = WriteLog(dir, "log.csv", columns, rows);

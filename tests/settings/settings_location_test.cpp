@@ -8,8 +8,8 @@
 
 #include <cstdlib>
 
-#include "convert/path_text.h"
-#include "convert/utf.h"
+#include "system/path_text.h"
+#include "system/utf.h"
 #include "settings/channel_settings.h"
 #include "support/temp_dir.h"
 

@@ -10,7 +10,7 @@
 #include <chrono>
 #include <thread>
 
-#include "convert/path_text.h"
+#include "system/path_text.h"
 #include "settings/channel_settings.h"
 #include "support/temp_dir.h"
 

@@ -11,9 +11,10 @@
 
 #include <optional>
 
-#include "convert/utf.h"
+#include "system/utf.h"
 #include "settings/channel_settings.h"
 #include "support/temp_dir.h"
+#include "system/program_path.h"
 
 namespace {
 

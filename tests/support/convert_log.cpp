@@ -1,6 +1,6 @@
 #include "support/convert_log.h"
 
-#include "convert/path_text.h"
+#include "system/path_text.h"
 
 ExportResult ConvertAsTheProgram(const std::string& logPath) {
   ProgramState state;

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "convert/log_rows.h"
-#include "convert/utf.h"
+#include "system/utf.h"
 
 inline void AppendRow(RowList& rows, std::u16string_view text) {
   const std::string utf8 = Utf16ToUtf8(text);

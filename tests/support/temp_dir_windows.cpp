@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "convert/utf.h"
+#include "system/utf.h"
 #include "support/temp_dir.h"
 
 namespace {

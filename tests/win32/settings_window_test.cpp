@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "convert/utf.h"
+#include "system/utf.h"
 #include "support/temp_dir.h"
 #include "win32/dialogs.h"
 

@@ -9,9 +9,9 @@
 #include <cwchar>
 
 #include "app/program_state.h"
-#include "convert/log_file.h"
-#include "convert/temp_file.h"
-#include "convert/utf.h"
+#include "system/log_file.h"
+#include "system/temp_file.h"
+#include "system/utf.h"
 #include "settings/channel_settings.h"
 #include "settings/settings_location.h"
 #include "support/convert_log.h"

@@ -1,7 +1,7 @@
 #include <shlobj.h>
 
-#include "convert/wide_path_windows.h"
-#include "settings/settings_location.h"
+#include "system/wide_path_windows.h"
+#include "system/settings_place.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "convert/wide_path_windows.h"
+#include "system/wide_path_windows.h"
 
 std::wstring WidePath(std::u16string_view path) {
   std::wstring wide(path.begin(), path.end());

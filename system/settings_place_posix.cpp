@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "convert/path_text.h"
-#include "settings/settings_location.h"
+#include "system/path_text.h"
+#include "system/settings_place.h"
 
 namespace {
 

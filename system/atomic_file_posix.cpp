@@ -6,10 +6,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "convert/atomic_file.h"
-#include "convert/path_text.h"
-#include "convert/temp_file.h"
-#include "convert/utf.h"
+#include "system/atomic_file.h"
+#include "system/path_text.h"
+#include "system/temp_file.h"
+#include "system/utf.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include <atomic>
 #include <mutex>
 
-#include "convert/temp_file.h"
-#include "convert/utf.h"
-#include "convert/wide_path_windows.h"
+#include "system/temp_file.h"
+#include "system/utf.h"
+#include "system/wide_path_windows.h"
 
 namespace {
 

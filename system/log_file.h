@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "convert/file_id.h"
-#include "convert/native_file.h"
+#include "system/file_id.h"
+#include "system/native_file.h"
 
 struct LogFile {
   FileHandle file;  // closing it also ends the hold

@@ -12,7 +12,7 @@
 #include <mutex>
 #include <string_view>
 
-#include "convert/temp_file.h"
+#include "system/temp_file.h"
 
 namespace {
 

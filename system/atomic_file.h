@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "convert/native_file.h"
+#include "system/native_file.h"
 
 struct AtomicFile;
 // Removes the temporary of a file that is given up; nothing when there is none.

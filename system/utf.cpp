@@ -1,4 +1,4 @@
-#include "convert/utf.h"
+#include "system/utf.h"
 
 size_t ValidUtf8Length(const unsigned char* b, size_t available) {
   if (available == 0) return 0;

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "convert/native_file.h"
+#include "system/native_file.h"
 
 struct SettingsFile {
   FileHandle file;  // held open for writing; closing it ends the hold

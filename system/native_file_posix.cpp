@@ -1,6 +1,6 @@
 #include <unistd.h>
 
-#include "convert/native_file.h"
+#include "system/native_file.h"
 
 bool FileHandle::Close() {
   if (!handle_.Open()) return true;

@@ -1,5 +1,5 @@
-#include "convert/log_file.h"
-#include "convert/wide_path_windows.h"
+#include "system/log_file.h"
+#include "system/wide_path_windows.h"
 
 bool OpenLogFile(std::u16string_view path, LogFile& file, std::u16string& why) {
   // No sharing: a log that another program holds open, the logger included,

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "convert/large_memory.h"
+#include "system/large_memory.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "convert/file_id.h"
-#include "convert/wide_path_windows.h"
+#include "system/file_id.h"
+#include "system/wide_path_windows.h"
 
 bool FileIdOf(std::u16string_view path, FileId& id) {
   // No access to the data is asked for, so no other program's sharing stands in the way.

@@ -1,5 +1,5 @@
-#include "convert/wide_path_windows.h"
-#include "settings/channel_settings.h"
+#include "system/wide_path_windows.h"
+#include "system/program_path.h"
 
 std::u16string ProgramPath() {
   // Any length: the buffer grows until the whole path fits.

@@ -2,8 +2,8 @@
 
 #include <climits>
 
-#include "convert/path_text.h"
-#include "settings/channel_settings.h"
+#include "system/path_text.h"
+#include "system/program_path.h"
 
 std::u16string ProgramPath() {
   char path[PATH_MAX];

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "convert/large_memory.h"
+#include "system/large_memory.h"
 
 void* AcquireLargeMemory(size_t bytes) {
   return VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);

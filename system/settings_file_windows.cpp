@@ -1,9 +1,9 @@
 #include <string>
 
-#include "convert/atomic_file.h"
-#include "convert/temp_file.h"
-#include "convert/wide_path_windows.h"
-#include "settings/settings_file.h"
+#include "system/atomic_file.h"
+#include "system/temp_file.h"
+#include "system/wide_path_windows.h"
+#include "system/settings_file.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <sys/stat.h>
 
-#include "convert/file_id.h"
-#include "convert/path_text.h"
+#include "system/file_id.h"
+#include "system/path_text.h"
 
 bool FileIdOf(std::u16string_view path, FileId& id) {
   struct stat st {};

@@ -1,6 +1,6 @@
-#include "convert/path_text.h"
+#include "system/path_text.h"
 
-#include "convert/utf.h"
+#include "system/utf.h"
 
 namespace {
 

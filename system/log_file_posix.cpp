@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "convert/log_file.h"
-#include "convert/path_text.h"
-#include "convert/utf.h"
+#include "system/log_file.h"
+#include "system/path_text.h"
+#include "system/utf.h"
 
 bool OpenLogFile(std::u16string_view path, LogFile& file, std::u16string& why) {
   // O_NONBLOCK: opening a FIFO must not wait for a writer.

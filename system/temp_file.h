@@ -5,8 +5,8 @@
 // system's own (bytes on Linux); only the platform files use this.
 #pragma once
 
-#include "convert/native_file.h"
-#include "convert/temp_name.h"
+#include "system/native_file.h"
+#include "system/temp_name.h"
 
 // Creates a new temporary in folder ("" or ending in a separator) with the
 // given permissions (POSIX mode bits; ignored on Windows); its handle, not

@@ -1,6 +1,6 @@
-#include "convert/atomic_file.h"
-#include "convert/temp_file.h"
-#include "convert/wide_path_windows.h"
+#include "system/atomic_file.h"
+#include "system/temp_file.h"
+#include "system/wide_path_windows.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "convert/atomic_file.h"
-#include "convert/path_text.h"
-#include "convert/temp_file.h"
-#include "settings/settings_file.h"
+#include "system/atomic_file.h"
+#include "system/path_text.h"
+#include "system/temp_file.h"
+#include "system/settings_file.h"
 
 namespace {
 

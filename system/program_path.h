@@ -1,0 +1,7 @@
+// The running program's own file.
+#pragma once
+
+#include <string>
+
+// Its full path, or "" when unknown.
+std::u16string ProgramPath();
