@@ -10,7 +10,7 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 FUZZ_SECONDS ?= 300
 
-.PHONY: all programs run test windows windows-package sanitize fuzz-build fuzz bench package clean
+.PHONY: all programs run test windows windows-package sanitize tsan lint fuzz-build fuzz bench package clean
 
 all: programs
 
@@ -59,6 +59,26 @@ sanitize:
 	cmake --build $(BUILD)-asan -j $(JOBS)
 	cd $(BUILD)-asan && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
 
+# The export's threads and the batch converter's signals under ThreadSanitizer.
+tsan:
+	./scripts/install-deps test
+	cmake -S . -B $(BUILD)-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARN2DIF_TSAN=ON -DQUARN2DIF_GUI=OFF
+	cmake --build $(BUILD)-tsan -j $(JOBS) --target core_tests batch_tests export_memory_tests
+	cd $(BUILD)-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) \
+	  -R '^(DifExport|OutputSafety|LogReader|WindowPresenter|BatchConverter|ExportMemory)\.'
+
+# clang-tidy (.clang-tidy: bugprone, concurrency, performance) and cppcheck
+# over the core, the batch converter and the Qt window; any finding fails.
+lint:
+	./scripts/install-deps test
+	cmake -S . -B $(BUILD) -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+	cmake --build $(BUILD) -j $(JOBS)
+	ls system/*.cpp convert/*.cpp settings/*.cpp app/*.cpp batch/batch_main.cpp batch/console_posix.cpp qt/*.cpp | \
+	  grep -v _windows | xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD) --quiet
+	cppcheck --quiet --enable=warning,performance,portability --std=c++20 --inline-suppr --error-exitcode=1 \
+	  -U_WIN32 -I . system/*_posix.cpp system/atomic_file.cpp system/utf.cpp system/path_text.cpp \
+	  convert/*.cpp settings/*.cpp app/*.cpp batch/batch_main.cpp batch/console_posix.cpp
+
 # The fuzz targets are built with clang's libFuzzer; as tests they run a few seconds each.
 fuzz-build:
 	./scripts/install-deps test
@@ -91,4 +111,4 @@ bench:
 	  ./bench/compare_python.sh $(BUILD) 1000000
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz $(WINDOWS_BUILD)
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan $(BUILD)-fuzz $(WINDOWS_BUILD)

@@ -17,6 +17,7 @@
 #include "system/utf.h"
 #include "settings/channel_settings.h"
 #include "settings/settings_location.h"
+#include "system/error_text.h"
 #include "system/program_path.h"
 
 namespace {
@@ -86,7 +87,7 @@ void ListWritten(const std::u16string& file) {
   const bool written = WriteText(stdout, ListedName(file) + "\n");
   if ((!written || std::fflush(stdout) != 0 || std::ferror(stdout) != 0) && !g_stdoutFailed) {
     g_stdoutFailed = true;
-    Complain(std::string("write error: ") + std::strerror(errno));
+    Complain(std::string("write error: ") + ErrorText(errno));
   }
 }
 
@@ -129,7 +130,7 @@ class TerminalProgress {
         name.clear();
       } else {
         const size_t keep = room - 3;
-        name = name.substr(0, keep / 2) + u"..." + name.substr(name.size() - (keep - keep / 2));
+        name.replace(keep / 2, name.size() - keep, u"...");
       }
     }
     std::u16string line = head + name + tail;
@@ -201,7 +202,7 @@ bool ConvertLog(const std::u16string& log, Run& run) {
 int PrintText(const char* text) {
   const bool written = WriteText(stdout, text);
   if (std::fclose(stdout) == 0 && written) return 0;
-  Complain(std::string("write error: ") + std::strerror(errno));
+  Complain(std::string("write error: ") + ErrorText(errno));
   return 1;
 }
 
@@ -224,7 +225,8 @@ int RunBatch(int argc, char** argv) {
   bool settingsGiven = false;
   opterr = 0;  // the messages are ours, each one line
   for (;;) {
-    const int option = getopt_long(argc, argv, ":", kOptions, nullptr);
+    // Arguments are read before any thread starts.
+    const int option = getopt_long(argc, argv, ":", kOptions, nullptr);  // NOLINT(concurrency-mt-unsafe)
     if (option == -1) break;
     switch (option) {
       case kSettings:
@@ -285,7 +287,7 @@ int RunBatch(int argc, char** argv) {
   }
   if (std::fclose(stdout) != 0 && !g_stdoutFailed) {
     g_stdoutFailed = true;
-    Complain(std::string("write error: ") + std::strerror(errno));
+    Complain(std::string("write error: ") + ErrorText(errno));
   }
   return allConverted && !g_stdoutFailed ? 0 : 1;
 }

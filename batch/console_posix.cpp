@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "batch/console.h"
+#include "system/error_text.h"
 #include "system/native_file.h"
 #include "system/path_text.h"
 #include "system/temp_file.h"
@@ -112,7 +113,7 @@ void ReleaseInterruptions() {
 
 std::string ReadableFileProblem(std::u16string_view path) {
   const FileHandle file(NativeHandle{open(PathBytes(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)});
-  if (!file.Open()) return std::strerror(errno);
+  if (!file.Open()) return ErrorText(errno);
   struct stat st {};
   const bool regular = fstat(file.value(), &st) == 0 && S_ISREG(st.st_mode);
   return regular ? std::string() : "not a regular file";

@@ -22,6 +22,8 @@ constexpr int64_t kProgressEvery = 1 << 20;
 
 class ByteSource {
  public:
+  // The buffer is filled before it is read: clearing 64 KiB first would be waste.
+  // cppcheck-suppress uninitMemberVar
   ByteSource(LogFile& file, const ReadProgress& progress, int64_t size)
       : file_(file), progress_(progress), size_(size) {}
 

@@ -22,7 +22,7 @@ namespace {
 }
 
 bool Named(const char* variable) {
-  const char* value = std::getenv(variable);
+  const char* value = std::getenv(variable);  // NOLINT(concurrency-mt-unsafe): read before any thread starts
   return value != nullptr && value[0] != '\0';
 }
 

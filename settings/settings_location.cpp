@@ -4,7 +4,7 @@
 #include "settings/channel_settings.h"
 
 std::u16string ChooseSettingsPath(std::u16string_view programPath) {
-  const std::u16string beside = SettingsPath(programPath);
+  std::u16string beside = SettingsPath(programPath);
   if (SettingsFileExists(beside)) return beside;
   const std::u16string folder = DirectoryOf(programPath);
   if (!InstalledProgramFolder(folder) && FolderWritable(folder.empty() ? u"." : folder)) return beside;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "system/atomic_file.h"
+#include "system/error_text.h"
 #include "system/path_text.h"
 #include "system/temp_file.h"
 #include "system/utf.h"
@@ -104,7 +105,7 @@ void atomic_file::RecordFailure(AtomicFile& file) { Fail(file); }
 
 std::u16string AtomicFailureReason(const AtomicFile& file) {
   if (!file.reason.empty()) return file.reason;
-  return Utf8ToUtf16(std::strerror(file.error));
+  return Utf8ToUtf16(ErrorText(file.error));
 }
 
 void TidyFolderOf(std::u16string_view path) { RemoveStaleTemporaries(FolderOfName(PathBytes(path))); }

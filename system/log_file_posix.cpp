@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "system/error_text.h"
 #include "system/log_file.h"
 #include "system/path_text.h"
 #include "system/utf.h"
@@ -14,7 +15,7 @@ bool OpenLogFile(std::u16string_view path, LogFile& file, std::u16string& why) {
   // O_NONBLOCK: opening a FIFO must not wait for a writer.
   FileHandle fd(NativeHandle{open(PathBytes(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)});
   if (!fd.Open()) {
-    why = Utf8ToUtf16(std::strerror(errno));
+    why = Utf8ToUtf16(ErrorText(errno));
     return false;
   }
   struct stat st {};

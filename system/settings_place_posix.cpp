@@ -39,16 +39,22 @@ bool InstalledProgramFolder(std::u16string_view folder) {
 std::u16string UserSettingsPath() {
   // The XDG base directories: $XDG_CONFIG_HOME, by default ~/.config; the home
   // folder from the password database when HOME is not set.
+  // Nothing in the program changes its environment.
   std::string base;
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  const char* home = std::getenv("HOME");
+  const char* config = std::getenv("XDG_CONFIG_HOME");  // NOLINT(concurrency-mt-unsafe)
+  const char* home = std::getenv("HOME");               // NOLINT(concurrency-mt-unsafe)
   if (config != nullptr && config[0] == '/') {
     base = config;
   } else if (home != nullptr && home[0] == '/') {
     base = std::string(home) + "/.config";
   } else {
-    const passwd* user = getpwuid(getuid());
-    if (user == nullptr || user->pw_dir == nullptr || user->pw_dir[0] != '/') return {};
+    passwd entry {};
+    passwd* user = nullptr;
+    char buffer[4096];
+    if (getpwuid_r(getuid(), &entry, buffer, sizeof(buffer), &user) != 0 || user == nullptr || user->pw_dir == nullptr ||
+        user->pw_dir[0] != '/') {
+      return {};
+    }
     base = std::string(user->pw_dir) + "/.config";
   }
   return PathText(base + "/quarn2dif/quarn2dif.ini");

@@ -151,7 +151,8 @@ void RemoveStaleTemporaries(const NativeName& folder) {
   DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
   if (dir == nullptr) return;
   const int dirFd = dirfd(dir);
-  while (const dirent* entry = readdir(dir)) {
+  // One stream, read by this thread alone.
+  while (const dirent* entry = readdir(dir)) {  // NOLINT(concurrency-mt-unsafe)
     TemporaryOwner owner;
     if (!ParseTemporaryName(std::string_view(entry->d_name), owner)) continue;
     struct stat st {};

@@ -83,4 +83,4 @@ bool ParseTemporaryName(std::basic_string_view<C> name, TemporaryOwner& owner) {
 // A temporary of another machine or process space is left alone: nothing here
 // can tell whether its export still runs. Only one untouched for a day is taken
 // for left behind.
-inline constexpr int64_t kForeignTemporaryAgeSeconds = 24 * 60 * 60;
+inline constexpr int64_t kForeignTemporaryAgeSeconds = int64_t{24} * 60 * 60;

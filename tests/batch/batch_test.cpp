@@ -421,8 +421,8 @@ TEST(BatchConverter, AClosedPipeIsAWriteErrorNotTheEnd) {
 }
 
 TEST(BatchConverter, ALogTooLargeForMemoryIsReportedAndTheNextConverted) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizer reserves more address space than the limit allows";
 #endif
   TempDir dir;
   const std::string huge = dir.File("huge.csv");

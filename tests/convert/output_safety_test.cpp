@@ -186,6 +186,9 @@ TEST(OutputSafety, OnlyTemporariesCertainlyLeftBehindAreRemoved) {
 // Killed at any moment, an export leaves no half-written file under a final
 // name, and the next export in the folder removes its temporary.
 TEST(OutputSafety, AnExportKilledAtAnyMomentLeavesNothingOnceTheNextHasRun) {
+#if defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "its kills are timed for an export at full speed";
+#endif
   TempDir dir;
   WriteBytes(dir.File("long.csv"), LogBytes(3 * 65536 + 1));
   const std::vector<std::string> outputs = {"long_01.dif", "long_02.dif", "long_03.dif", "long_04.dif"};
