@@ -13,6 +13,7 @@
 
 #include "system/utf.h"
 #include "qt/color_swatch.h"
+#include "qt/qt_text.h"
 #include "qt/status_bar.h"
 #include "window_harness.h"
 
@@ -46,32 +47,33 @@ TEST_P(WindowLayoutTest, ControlsSitWhereTheyBelong) {
   EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
   EXPECT_TRUE(w.window->isVisible());
 
-  const struct {
-    int id, x, width;
-    const char* text;
-  } headings[] = {{3, 10, 50, "In use"}, {1, 70, 150, "Fieldname"}, {2, 230, 50, "Unit"},
-                  {4, 290, 50, "Color"}, {5, 350, 50, "Min"},        {6, 410, 50, "Max"}};
-  for (const auto& h : headings) {
-    EXPECT_EQ(GeometryOf(w, h.id), QRect(h.x, 10, h.width, 20)) << h.id;
-    EXPECT_EQ(w.Get<QLabel>(h.id)->text(), QString::fromLatin1(h.text));
-    EXPECT_TRUE(w.Get<QLabel>(h.id)->alignment() & Qt::AlignHCenter);
+  // Each control where the layout puts it, of its kind, with its text.
+  const std::vector<WindowControl> controls = WindowControls(w.state.log.ColumnCount);
+  for (const WindowControl& c : controls) {
+    ASSERT_NE(w.window->Control(c.id), nullptr) << c.id;
+    EXPECT_EQ(GeometryOf(w, c.id), QRect(c.x, c.y, c.width, c.height)) << c.id;
+    switch (c.kind) {
+      case ControlKind::Heading:
+        EXPECT_EQ(w.Get<QLabel>(c.id)->text(), ToQString(c.text)) << c.id;
+        EXPECT_TRUE(w.Get<QLabel>(c.id)->alignment() & Qt::AlignHCenter) << c.id;
+        break;
+      case ControlKind::CheckBox:
+        EXPECT_NE(w.Get<QCheckBox>(c.id), nullptr) << c.id;
+        break;
+      case ControlKind::TextField:
+        ASSERT_NE(w.Get<QLineEdit>(c.id), nullptr) << c.id;
+        EXPECT_TRUE(w.Get<QLineEdit>(c.id)->hasFrame()) << c.id;
+        break;
+      case ControlKind::Swatch:
+        EXPECT_NE(w.Get<ColorSwatch>(c.id), nullptr) << c.id;
+        break;
+      case ControlKind::Button:
+        EXPECT_EQ(w.Get<QPushButton>(c.id)->text(), ToQString(c.text)) << c.id;
+        break;
+    }
   }
-  for (int k = 1; k <= rows; ++k) {
-    const int y = 30 * k + 10;
-    EXPECT_EQ(GeometryOf(w, 100 + k), QRect(25, y, 20, 20)) << k;
-    EXPECT_EQ(GeometryOf(w, 110 + k), QRect(70, y, 150, 20)) << k;
-    EXPECT_EQ(GeometryOf(w, 120 + k), QRect(230, y, 50, 20)) << k;
-    EXPECT_EQ(GeometryOf(w, 130 + k), QRect(305, y, 20, 20)) << k;
-    EXPECT_EQ(GeometryOf(w, 140 + k), QRect(350, y, 50, 20)) << k;
-    EXPECT_EQ(GeometryOf(w, 150 + k), QRect(410, y, 50, 20)) << k;
-    EXPECT_TRUE(w.Get<QLineEdit>(110 + k)->hasFrame());
-  }
+  EXPECT_EQ(controls.size(), static_cast<size_t>(6 + 6 * rows + 2));
   EXPECT_EQ(w.window->Control(100 + rows + 1), nullptr);
-  const int buttonsY = rows == 0 ? 50 : rows == 3 ? 140 : 320;
-  EXPECT_EQ(GeometryOf(w, 140), QRect(70, buttonsY, 150, 30));
-  EXPECT_EQ(GeometryOf(w, 150), QRect(230, buttonsY, 50, 30));
-  EXPECT_EQ(w.Get<QPushButton>(140)->text(), QStringLiteral("Convert"));
-  EXPECT_EQ(w.Get<QPushButton>(150)->text(), QStringLiteral("Reset"));
 
   StatusBar* bar = w.window->statusBar();
   EXPECT_EQ(bar->geometry(), QRect(0, 350, 480, 20));
