@@ -67,10 +67,12 @@ tsan:
 	cd $(BUILD)-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) \
 	  -R '^(DifExport|OutputSafety|LogReader|WindowPresenter|BatchConverter|ExportMemory)\.'
 
-# clang-tidy (.clang-tidy: bugprone, concurrency, performance) and cppcheck
-# over the core, the batch converter and the Qt window; any finding fails.
+# The layout of .clang-format, clang-tidy (.clang-tidy: bugprone,
+# concurrency, performance) and cppcheck over the core, the batch converter
+# and the Qt window; any finding fails.
 lint:
 	./scripts/install-deps test
+	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 	cmake -S . -B $(BUILD) -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 	cmake --build $(BUILD) -j $(JOBS)
 	ls system/*.cpp convert/*.cpp settings/*.cpp app/*.cpp batch/batch_main.cpp batch/console_posix.cpp qt/*.cpp | \

@@ -14,6 +14,5 @@ ExportResult ExportTable(ProgramState& state, const ProgressCallback& setProgres
   }
   DeriveLabels(state.table, columns);
   options.log = state.log.LogId;
-  return DifExport(state.LogPath, state.log.LogRows, columns, state.table, state.TupleWidth,
-                   setProgress, options);
+  return DifExport(state.LogPath, state.log.LogRows, columns, state.table, state.TupleWidth, setProgress, options);
 }

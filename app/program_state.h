@@ -23,5 +23,4 @@ bool OpenLog(ProgramState& state, std::u16string_view logPath, const ReadProgres
 // What "Convert" does once the window's texts are in the table: counts the
 // tuple width, renews every label and writes the export, which never
 // replaces the log it was read from.
-ExportResult ExportTable(ProgramState& state, const ProgressCallback& setProgress,
-                         ExportOptions options = {});
+ExportResult ExportTable(ProgramState& state, const ProgressCallback& setProgress, ExportOptions options = {});

@@ -14,7 +14,7 @@ struct Heading {
 };
 // In the order of a row's controls, whose bases run 100, 110, ... 150.
 constexpr Heading kHeadings[] = {{3, u"In use", 10, 50}, {1, u"Fieldname", 70, 150}, {2, u"Unit", 230, 50},
-                                 {4, u"Color", 290, 50}, {5, u"Min", 350, 50},        {6, u"Max", 410, 50}};
+                                 {4, u"Color", 290, 50}, {5, u"Min", 350, 50},       {6, u"Max", 410, 50}};
 
 }  // namespace
 

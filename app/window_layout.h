@@ -19,7 +19,7 @@ inline constexpr std::u16string_view kLogFilterPattern = u"*.csv";
 inline constexpr int kWindowWidth = 480;
 inline constexpr int kWindowHeight = 370;
 inline constexpr int kStatusBarHeight = 20;
-inline constexpr int kStatusNameWidth = 200;      // status bar field 0: the log's name
+inline constexpr int kStatusNameWidth = 200;     // status bar field 0: the log's name
 inline constexpr int kProgressFieldWidth = 275;  // status bar field 1: the progress bar
 
 // A control's number: a row base plus the channel index, 140 and 150 for the

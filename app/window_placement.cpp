@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-ClientOrigin CentredClientOrigin(const ScreenArea& area, int clientWidth, int clientHeight,
-                                 const FrameMargins& frame) {
+ClientOrigin CentredClientOrigin(const ScreenArea& area, int clientWidth, int clientHeight, const FrameMargins& frame) {
   const int frameWidth = frame.left + clientWidth + frame.right;
   const int frameHeight = frame.top + clientHeight + frame.bottom;
   // On a screen smaller than the window its title bar stays on the screen.

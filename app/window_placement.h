@@ -25,5 +25,4 @@ struct ClientOrigin {
 
 // The top-left corner of the client area, so that the frame around a client
 // of the given size is centred in area.
-ClientOrigin CentredClientOrigin(const ScreenArea& area, int clientWidth, int clientHeight,
-                                 const FrameMargins& frame);
+ClientOrigin CentredClientOrigin(const ScreenArea& area, int clientWidth, int clientHeight, const FrameMargins& frame);

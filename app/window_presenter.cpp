@@ -18,8 +18,8 @@ void ShowRow(WindowPresenter& p, int k) {
     p.view.setText(base + k, *text);
   }
   if (p.view.nameControl) {
-    for (const int base : {kEnabledBoxBase, kNameFieldBase, kUnitFieldBase, kColorSwatchBase, kMinFieldBase,
-                           kMaxFieldBase}) {
+    for (const int base :
+         {kEnabledBoxBase, kNameFieldBase, kUnitFieldBase, kColorSwatchBase, kMinFieldBase, kMaxFieldBase}) {
       p.view.nameControl(base + k, AccessibleName(base + k, c.Name));
     }
   }
@@ -30,8 +30,8 @@ void Convert(WindowPresenter& p) {
   p.converted = true;
   std::vector<RowTexts> typed;
   for (int k = 1; k <= RowCount(p.state); ++k) {
-    typed.push_back({p.view.text(kNameFieldBase + k), p.view.text(kUnitFieldBase + k),
-                     p.view.text(kMinFieldBase + k), p.view.text(kMaxFieldBase + k)});
+    typed.push_back({p.view.text(kNameFieldBase + k), p.view.text(kUnitFieldBase + k), p.view.text(kMinFieldBase + k),
+                     p.view.text(kMaxFieldBase + k)});
   }
   const int32_t maximum = ProgressMaximum(p.state.log.LogRows.size());
   int32_t last = 0;

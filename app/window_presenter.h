@@ -13,10 +13,10 @@
 #include "app/window_layout.h"
 
 struct WindowView {
-  std::function<void(int id, bool checked)> setBox;  // draws; reports no click
+  std::function<void(int id, bool checked)> setBox;                 // draws; reports no click
   std::function<void(int id, const std::u16string& text)> setText;  // its beginning in view
   std::function<std::u16string(int id)> text;
-  std::function<void(int id, int32_t color)> showColor;  // 0x00BBGGRR
+  std::function<void(int id, int32_t color)> showColor;                 // 0x00BBGGRR
   std::function<void(int id, const std::u16string& name)> nameControl;  // for screen readers; may be empty
   std::function<void(int32_t position)> showProgress;
   std::function<int32_t(int32_t current)> pickColor;  // the chosen colour, or -1 when cancelled

@@ -68,7 +68,7 @@ bool WriteText(std::FILE* stream, std::string_view text) {
 bool IsTerminal(std::FILE* stream) { return isatty(fileno(stream)) == 1; }
 
 size_t TerminalColumns() {
-  winsize size {};
+  winsize size{};
   return ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
 }
 

@@ -25,9 +25,7 @@ std::atomic<const std::atomic<bool>*> g_progressShown{nullptr};
 std::mutex g_gate;  // held while no interruption may end the program
 std::atomic<bool> g_pending{false};
 
-HANDLE HandleOf(std::FILE* stream) {
-  return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
-}
+HANDLE HandleOf(std::FILE* stream) { return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))); }
 
 // Runs on a thread of its own: it waits while the gate is held.
 BOOL WINAPI Interrupted(DWORD event) {
@@ -51,7 +49,7 @@ std::vector<std::wstring> Expanded(const wchar_t* argument, bool program) {
   const std::wstring folder = slash == std::wstring::npos ? std::wstring() : pattern.substr(0, slash + 1);
   if (folder.find_first_of(L"*?") != std::wstring::npos) return {pattern};
   std::vector<std::wstring> names;
-  WIN32_FIND_DATAW found {};
+  WIN32_FIND_DATAW found{};
   const HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
   if (search == INVALID_HANDLE_VALUE) return {pattern};
   do {
@@ -74,7 +72,8 @@ int wmain(int argc, wchar_t** argv) {
   std::vector<std::string> arguments;
   for (int i = 0; i < argc; ++i) {
     for (const std::wstring& argument : Expanded(argv[i], i == 0)) {
-      arguments.push_back(Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(argument.c_str()), argument.size())));
+      arguments.push_back(
+          Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(argument.c_str()), argument.size())));
     }
   }
   argc = static_cast<int>(arguments.size());
@@ -123,7 +122,7 @@ bool IsTerminal(std::FILE* stream) {
 }
 
 size_t TerminalColumns() {
-  CONSOLE_SCREEN_BUFFER_INFO info {};
+  CONSOLE_SCREEN_BUFFER_INFO info{};
   if (GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info) == 0) return 80;
   const int columns = info.srWindow.Right - info.srWindow.Left + 1;
   return columns > 0 ? static_cast<size_t>(columns) : 80;
@@ -132,12 +131,12 @@ size_t TerminalColumns() {
 // The console's own calls: not every console takes escape sequences.
 void ShowProgressLine(const std::string& line) {
   const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
-  CONSOLE_SCREEN_BUFFER_INFO info {};
+  CONSOLE_SCREEN_BUFFER_INFO info{};
   if (GetConsoleScreenBufferInfo(err, &info) == 0) return;
   const COORD start{0, info.dwCursorPosition.Y};
   SetConsoleCursorPosition(err, start);
   WriteText(stderr, line);
-  CONSOLE_SCREEN_BUFFER_INFO after {};
+  CONSOLE_SCREEN_BUFFER_INFO after{};
   if (GetConsoleScreenBufferInfo(err, &after) == 0 || after.dwCursorPosition.Y != start.Y) return;
   DWORD filled = 0;
   FillConsoleOutputCharacterW(err, L' ', static_cast<DWORD>(info.dwSize.X - after.dwCursorPosition.X),
@@ -146,7 +145,7 @@ void ShowProgressLine(const std::string& line) {
 
 void ClearProgressLine() {
   const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
-  CONSOLE_SCREEN_BUFFER_INFO info {};
+  CONSOLE_SCREEN_BUFFER_INFO info{};
   if (GetConsoleScreenBufferInfo(err, &info) == 0) return;
   const COORD start{0, info.dwCursorPosition.Y};
   DWORD filled = 0;
@@ -172,7 +171,8 @@ void ReleaseInterruptions() { g_gate.unlock(); }
 std::string ReadableFileProblem(std::u16string_view path) {
   const std::wstring name = WidePath(path);
   const DWORD attributes = GetFileAttributesW(name.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return "not a regular file";
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    return "not a regular file";
   const HANDLE opened = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (opened == INVALID_HANDLE_VALUE) return Utf16ToUtf8(SystemMessage(GetLastError()));
@@ -186,7 +186,7 @@ bool IsFolder(std::u16string_view path) {
 }
 
 int64_t SizeOfFile(std::u16string_view path) {
-  WIN32_FILE_ATTRIBUTE_DATA data {};
+  WIN32_FILE_ATTRIBUTE_DATA data{};
   if (GetFileAttributesExW(WidePath(path).c_str(), GetFileExInfoStandard, &data) == 0) return 0;
   return (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }

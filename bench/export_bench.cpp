@@ -61,7 +61,7 @@ long long FileSize(const std::string& path) {
 Outcome Measure(Outcome (*run)(const Setup&), const Setup& setup) {
   if (setup.oneCore) SetProcessAffinityMask(GetCurrentProcess(), 1);
   Outcome o = run(setup);
-  PROCESS_MEMORY_COUNTERS counters {};
+  PROCESS_MEMORY_COUNTERS counters{};
   GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
   o.peakKiB = static_cast<long>(counters.PeakWorkingSetSize / 1024);
   return o;
@@ -155,7 +155,8 @@ Outcome Floor(const Setup& setup) {
     if (out == nullptr) std::exit(1);
     std::setvbuf(out, nullptr, _IONBF, 0);
     for (long long left = perFile; left > 0;) {
-      const size_t n = std::fwrite(buffer.data(), 1, static_cast<size_t>(std::min<long long>(left, buffer.size())), out);
+      const size_t n =
+          std::fwrite(buffer.data(), 1, static_cast<size_t>(std::min<long long>(left, buffer.size())), out);
       if (n == 0) break;
       left -= static_cast<long long>(n);
     }
@@ -233,17 +234,15 @@ int main(int argc, char** argv) {
   const double peakMiB = static_cast<double>(best.peakKiB) / 1024;
   const double memoryBound = 2.5 * logMiB + 32;
   const double ratio = best.seconds / bestFloor.seconds;
-  std::printf("log: %lld rows, %.1f MiB; export: %d files, %.1f MiB; best of %d rounds\n", rows, logMiB,
-              best.files, static_cast<double>(best.bytesOut) / (1 << 20), rounds);
-  std::printf("read + export, both cores: %.3f s (read %.3f s, export %.3f s)\n", best.seconds,
-              best.readSeconds, best.seconds - best.readSeconds);
-  std::printf("floor (read the bytes, write as many): %.3f s; ratio %.2f (target <= 3)\n", bestFloor.seconds,
-              ratio);
+  std::printf("log: %lld rows, %.1f MiB; export: %d files, %.1f MiB; best of %d rounds\n", rows, logMiB, best.files,
+              static_cast<double>(best.bytesOut) / (1 << 20), rounds);
+  std::printf("read + export, both cores: %.3f s (read %.3f s, export %.3f s)\n", best.seconds, best.readSeconds,
+              best.seconds - best.readSeconds);
+  std::printf("floor (read the bytes, write as many): %.3f s; ratio %.2f (target <= 3)\n", bestFloor.seconds, ratio);
   std::printf("read + export, one core: %.3f s; ratio %.2f\n", oneCore.seconds, oneCore.seconds / bestFloor.seconds);
-  std::printf("read + export, every output existing: %.3f s\n",
-              durable.seconds);
-  std::printf("peak memory: %.1f MiB = %.2f x the log (bound 2.5 x + 32 MiB = %.1f MiB)\n", peakMiB,
-              peakMiB / logMiB, memoryBound);
+  std::printf("read + export, every output existing: %.3f s\n", durable.seconds);
+  std::printf("peak memory: %.1f MiB = %.2f x the log (bound 2.5 x + 32 MiB = %.1f MiB)\n", peakMiB, peakMiB / logMiB,
+              memoryBound);
   if (argc <= 2) {
     Remove(setup.log);
     RemoveExport(folder);

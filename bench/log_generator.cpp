@@ -38,8 +38,7 @@ bool WriteBenchLog(const std::string& path, int64_t rows) {
     const int64_t ms = (start + r * 10) % (24 * 3600 * 1000);
     char time[32];
     std::snprintf(time, sizeof(time), "%02d:%02d:%02d.%03d", static_cast<int>(ms / 3600000),
-                  static_cast<int>(ms / 60000 % 60), static_cast<int>(ms / 1000 % 60),
-                  static_cast<int>(ms % 1000));
+                  static_cast<int>(ms / 60000 % 60), static_cast<int>(ms / 1000 % 60), static_cast<int>(ms % 1000));
     out += time;
     out += ',';
     Fixed(out, 90 + random.Next(20), 2);  // lambda, 0.90 to 1.09

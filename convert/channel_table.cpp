@@ -15,9 +15,8 @@ struct DataDefault {
 
 // Slots 1 to 8; slot 9 has no defaults at all.
 constexpr DataDefault kDataDefaults[] = {
-    {u"Lambda", u"0.6", u"1.5", 0xDC00DB}, {u"RPM", u"0", u"10000", 0x000000},
-    {u"kPa", u"-700", u"700", 0xFF0000},   {u"degC", u"200", u"1200", 0x15DAFF},
-    {u"%", u"0", u"100", 0x8092AF},        {u"Volt", u"0", u"5", 0xF0B7C6},
+    {u"Lambda", u"0.6", u"1.5", 0xDC00DB}, {u"RPM", u"0", u"10000", 0x000000}, {u"kPa", u"-700", u"700", 0xFF0000},
+    {u"degC", u"200", u"1200", 0x15DAFF},  {u"%", u"0", u"100", 0x8092AF},     {u"Volt", u"0", u"5", 0xF0B7C6},
     {u"Volt", u"0", u"5", 0xFF8000},       {u"AFR", u"10", u"20", 0x00FF00},
 };
 
@@ -46,9 +45,7 @@ void TakeHeaderNames(ChannelTable& table, std::u16string_view logHeader, int32_t
   }
 }
 
-std::u16string DeriveLabel(std::u16string_view name) {
-  return RemoveAll(ReplaceAll(name, u" ", u"_"), u"-");
-}
+std::u16string DeriveLabel(std::u16string_view name) { return RemoveAll(ReplaceAll(name, u" ", u"_"), u"-"); }
 
 void DeriveLabels(ChannelTable& table, int32_t columnCount) {
   for (int32_t s = 0; s < UsedSlots(columnCount); ++s) table[s].Label = DeriveLabel(table[s].Name);

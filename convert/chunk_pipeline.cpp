@@ -5,7 +5,8 @@
 #include <new>
 
 ChunkFormatter::ChunkFormatter(const RowList& rows, const Layout& layout)
-    : rows_(rows), layout_(layout),
+    : rows_(rows),
+      layout_(layout),
       chunks_(static_cast<size_t>((static_cast<int64_t>(rows.size()) + kChunkRows - 1) / kChunkRows)) {
   const unsigned cores = std::thread::hardware_concurrency();
   // A helper for every core but one: the calling thread writes, and formats

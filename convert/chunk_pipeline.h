@@ -55,4 +55,3 @@ class ChunkFormatter {
   std::vector<ByteBuffer> spare_;
   std::vector<std::jthread> threads_;  // last: they end first
 };
-

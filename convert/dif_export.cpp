@@ -12,15 +12,14 @@ namespace {
 // Writes one file of the export; false with the reason when it failed.
 // Running out of memory throws, and the caller reports it.
 bool WriteFile(const std::u16string& name, const std::string& descriptors, const RowList& logRows,
-               ChunkFormatter& formatter, int64_t fileNumber, int64_t& rowsWritten,
-               const ProgressCallback& setProgress, std::u16string& reason) {
+               ChunkFormatter& formatter, int64_t fileNumber, int64_t& rowsWritten, const ProgressCallback& setProgress,
+               std::u16string& reason) {
   // Any exception (no memory, say) leaves with the file's temporary.
   AtomicFile file;
   if (BeginAtomic(name, AtomicTarget::ReplaceOrCreate, file)) {
     const auto rowCount = static_cast<int64_t>(logRows.size());
-    const int64_t vectors = fileNumber * kRowsPerFile < rowCount
-                                ? kRowsPerFile + 12
-                                : rowCount - (fileNumber - 1) * kRowsPerFile + 12;
+    const int64_t vectors =
+        fileNumber * kRowsPerFile < rowCount ? kRowsPerFile + 12 : rowCount - (fileNumber - 1) * kRowsPerFile + 12;
     const std::string header = FileHeader(vectors);
     WriteAtomic(file, header.data(), header.size());
     WriteAtomic(file, descriptors.data(), descriptors.size());
@@ -31,7 +30,8 @@ bool WriteFile(const std::u16string& name, const std::string& descriptors, const
       Chunk& chunk = formatter.Take(index);
       if (chunk.outOfMemory) throw std::bad_alloc();
       if (!WriteAtomic(file, chunk.bytes.data(), chunk.bytes.size())) break;
-      const int64_t chunkEnd = std::min(static_cast<int64_t>(logRows.size()), static_cast<int64_t>(index + 1) * kChunkRows);
+      const int64_t chunkEnd =
+          std::min(static_cast<int64_t>(logRows.size()), static_cast<int64_t>(index + 1) * kChunkRows);
       if (setProgress) {
         // Every 100th row reached in the chunk.
         for (int64_t n = (static_cast<int64_t>(index) * kChunkRows / 100 + 1) * 100; n <= chunkEnd; n += 100) {
@@ -54,8 +54,8 @@ bool WriteFile(const std::u16string& name, const std::string& descriptors, const
 }  // namespace
 
 ExportResult DifExport(std::u16string_view logPath, const RowList& logRows, int32_t columnCount,
-                       const ChannelTable& table, int32_t tupleWidth,
-                       const ProgressCallback& setProgress, const ExportOptions& options) {
+                       const ChannelTable& table, int32_t tupleWidth, const ProgressCallback& setProgress,
+                       const ExportOptions& options) {
   ExportResult result;
   std::vector<std::u16string> names;
   try {

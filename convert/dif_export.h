@@ -36,6 +36,6 @@ struct ExportOptions {
 
 // The export stops at the first file that cannot be written; files finished
 // before it stay.
-ExportResult DifExport(std::u16string_view logPath, const RowList& logRows,
-                       int32_t columnCount, const ChannelTable& table, int32_t tupleWidth,
-                       const ProgressCallback& setProgress, const ExportOptions& options = {});
+ExportResult DifExport(std::u16string_view logPath, const RowList& logRows, int32_t columnCount,
+                       const ChannelTable& table, int32_t tupleWidth, const ProgressCallback& setProgress,
+                       const ExportOptions& options = {});

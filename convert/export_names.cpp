@@ -27,7 +27,8 @@ std::vector<std::u16string> ExportFileNames(std::u16string_view logPath, size_t 
   return names;
 }
 
-std::u16string ForbiddenTarget(const std::u16string& name, const FileId& log, const std::vector<FileId>& writtenBefore) {
+std::u16string ForbiddenTarget(const std::u16string& name, const FileId& log,
+                               const std::vector<FileId>& writtenBefore) {
   FileId existing;
   if (!FileIdOf(name, existing)) return {};
   if (log.Known() && existing == log) return u"the output would replace the log itself";
@@ -36,4 +37,3 @@ std::u16string ForbiddenTarget(const std::u16string& name, const FileId& log, co
   }
   return {};
 }
-

@@ -41,8 +41,7 @@ class LargeVector {
   void reserve(size_t count) {
     if (count <= capacity_) return;
     const size_t bytes = RoundUp(count * sizeof(T));
-    void* block = data_ == nullptr ? AcquireLargeMemory(bytes)
-                                   : GrowLargeMemory(data_, capacity_ * sizeof(T), bytes);
+    void* block = data_ == nullptr ? AcquireLargeMemory(bytes) : GrowLargeMemory(data_, capacity_ * sizeof(T), bytes);
     if (block == nullptr) throw std::bad_alloc();
     data_ = static_cast<T*>(block);
     capacity_ = bytes / sizeof(T);

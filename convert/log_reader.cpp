@@ -136,8 +136,8 @@ void ReadLines(LogFile& file, LogData& log, ChannelTable& table, const ReadProgr
   if (size >= (8 << 20)) {
     rows.ends.reserve(static_cast<size_t>(size) / 48);
     try {
-      preparer = std::jthread([bytes = rows.bytes.data(), byteCount = rows.bytes.capacity(),
-                               ends = rows.ends.data(), endBytes = rows.ends.capacityBytes()] {
+      preparer = std::jthread([bytes = rows.bytes.data(), byteCount = rows.bytes.capacity(), ends = rows.ends.data(),
+                               endBytes = rows.ends.capacityBytes()] {
         PrepareLargeMemory(bytes, byteCount * sizeof(char));
         PrepareLargeMemory(ends, endBytes);
       });

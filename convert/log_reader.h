@@ -19,8 +19,8 @@ struct LogData {
   std::u16string LogHeader;
   int32_t ColumnCount = 0;  // 0 until a header is found
   RowList LogRows;
-  FileId LogId;              // the file read, which no output may replace
-  bool OutOfMemory = false;  // why ReadLog gave false, when the file could be opened
+  FileId LogId;                // the file read, which no output may replace
+  bool OutOfMemory = false;    // why ReadLog gave false, when the file could be opened
   std::u16string OpenFailure;  // why it could not be opened, when it could not
 };
 

@@ -21,7 +21,9 @@ class LineEnds {
  public:
   LineEnds() = default;
   LineEnds(LineEnds&& other) noexcept
-      : blocks_(std::move(other.blocks_)), near_(std::move(other.near_)), wide_(std::move(other.wide_)),
+      : blocks_(std::move(other.blocks_)),
+        near_(std::move(other.near_)),
+        wide_(std::move(other.wide_)),
         size_(std::exchange(other.size_, 0)) {}
   LineEnds& operator=(LineEnds&& other) noexcept {
     LineEnds moved(std::move(other));

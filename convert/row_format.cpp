@@ -179,8 +179,7 @@ void SplitFields(std::string_view row, size_t needed, Cell* cells) {
 
 }  // namespace
 
-void AppendRowTuple(ByteBuffer& writer, std::string_view row, const Layout& layout,
-                    int32_t fileStartMs) {
+void AppendRowTuple(ByteBuffer& writer, std::string_view row, const Layout& layout, int32_t fileStartMs) {
   Cell cells[kChannelSlots];
   SplitFields(row, layout.fieldsNeeded, cells);
   const char* bytes = row.data();
@@ -206,4 +205,3 @@ void AppendRowTuple(ByteBuffer& writer, std::string_view row, const Layout& layo
   }
   writer.Advance(p);
 }
-

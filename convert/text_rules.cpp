@@ -12,8 +12,8 @@ size_t NextOccurrence(std::u16string_view text, std::u16string_view needle, size
   return text.find(needle, from);
 }
 
-std::u16string Replace(std::u16string_view text, std::u16string_view find,
-                       std::u16string_view replacement, bool firstOnly) {
+std::u16string Replace(std::u16string_view text, std::u16string_view find, std::u16string_view replacement,
+                       bool firstOnly) {
   std::u16string out;
   out.reserve(text.size());
   size_t pos = 0;
@@ -60,13 +60,11 @@ int64_t CountOf(std::u16string_view text, std::u16string_view needle) {
   return count;
 }
 
-std::u16string ReplaceAll(std::u16string_view text, std::u16string_view find,
-                          std::u16string_view replacement) {
+std::u16string ReplaceAll(std::u16string_view text, std::u16string_view find, std::u16string_view replacement) {
   return Replace(text, find, replacement, false);
 }
 
-std::u16string ReplaceFirst(std::u16string_view text, std::u16string_view find,
-                            std::u16string_view replacement) {
+std::u16string ReplaceFirst(std::u16string_view text, std::u16string_view find, std::u16string_view replacement) {
   return Replace(text, find, replacement, true);
 }
 
@@ -128,8 +126,7 @@ std::u16string FixedText(double x, int64_t decimals) {
   const int precision = static_cast<int>(std::clamp<int64_t>(decimals, 0, 512));
   // to_chars is exact, correctly rounded and independent of the locale.
   char buffer[1200];
-  const auto result =
-      std::to_chars(buffer, buffer + sizeof(buffer), x, std::chars_format::fixed, precision);
+  const auto result = std::to_chars(buffer, buffer + sizeof(buffer), x, std::chars_format::fixed, precision);
   const char* begin = buffer;
   const char* end = result.ptr;
   // A value that rounds to zero is written without a sign.

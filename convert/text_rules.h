@@ -13,13 +13,10 @@ std::u16string LeftOf(std::u16string_view text, int64_t n);
 std::u16string RightOf(std::u16string_view text, int64_t n);
 int64_t FindIn(std::u16string_view text, std::u16string_view needle);
 int64_t CountOf(std::u16string_view text, std::u16string_view needle);
-std::u16string ReplaceAll(std::u16string_view text, std::u16string_view find,
-                          std::u16string_view replacement);
-std::u16string ReplaceFirst(std::u16string_view text, std::u16string_view find,
-                            std::u16string_view replacement);
+std::u16string ReplaceAll(std::u16string_view text, std::u16string_view find, std::u16string_view replacement);
+std::u16string ReplaceFirst(std::u16string_view text, std::u16string_view find, std::u16string_view replacement);
 std::u16string RemoveAll(std::u16string_view text, std::u16string_view needle);
-std::u16string FieldAt(std::u16string_view text, int64_t index,
-                       std::u16string_view delimiter);
+std::u16string FieldAt(std::u16string_view text, int64_t index, std::u16string_view delimiter);
 std::u16string TrimChar(std::u16string_view text, char16_t c);
 std::u16string PadLeft(std::u16string_view text, int64_t width, char16_t fill);
 std::u16string PadRight(std::u16string_view text, int64_t width, char16_t fill);

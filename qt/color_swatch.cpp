@@ -24,8 +24,7 @@ void ColorSwatch::mousePressEvent(QMouseEvent* event) {
 }
 
 void ColorSwatch::mouseMoveEvent(QMouseEvent* event) {
-  if (pressed_ && (event->position().toPoint() - pressAt_).manhattanLength() >=
-                      QApplication::startDragDistance()) {
+  if (pressed_ && (event->position().toPoint() - pressAt_).manhattanLength() >= QApplication::startDragDistance()) {
     pressed_ = false;
   }
 }

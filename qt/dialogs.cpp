@@ -29,15 +29,12 @@ class LogFileDialog : public QFileDialog {
   }
 };
 
-QColor ToQColor(int32_t color) {
-  return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
-}
+QColor ToQColor(int32_t color) { return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF); }
 
 }  // namespace
 
 Dialogs& ActiveDialogs() {
-  static Dialogs dialogs{ChooseLogWithFileDialog, PickColorWithColorDialog,
-                         ReportExportFailureInMessageBox};
+  static Dialogs dialogs{ChooseLogWithFileDialog, PickColorWithColorDialog, ReportExportFailureInMessageBox};
   return dialogs;
 }
 
@@ -57,8 +54,6 @@ int32_t PickColorWithColorDialog(QWidget* parent, int32_t color) {
   return chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16);
 }
 
-void ReportExportFailureInMessageBox(QWidget* parent, const std::u16string& file,
-                                     const std::u16string& reason) {
-  QMessageBox::warning(parent, kQtWindowTitle,
-                       ToQString(ExportFailureMessage(file, reason)));
+void ReportExportFailureInMessageBox(QWidget* parent, const std::u16string& file, const std::u16string& reason) {
+  QMessageBox::warning(parent, kQtWindowTitle, ToQString(ExportFailureMessage(file, reason)));
 }

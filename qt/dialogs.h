@@ -16,8 +16,7 @@ struct Dialogs {
   // colour, or -1 when cancelled.
   std::function<int32_t(QWidget* parent, int32_t color)> pickColor;
   // The one message the program shows: an export file that could not be written.
-  std::function<void(QWidget* parent, const std::u16string& file, const std::u16string& reason)>
-      reportExportFailure;
+  std::function<void(QWidget* parent, const std::u16string& file, const std::u16string& reason)> reportExportFailure;
 };
 
 // The real dialogs, unless a test put others in their place.
@@ -27,5 +26,4 @@ Dialogs& ActiveDialogs();
 std::unique_ptr<QFileDialog> MakeLogFileDialog();
 std::u16string ChooseLogWithFileDialog();
 int32_t PickColorWithColorDialog(QWidget* parent, int32_t color);
-void ReportExportFailureInMessageBox(QWidget* parent, const std::u16string& file,
-                                     const std::u16string& reason);
+void ReportExportFailureInMessageBox(QWidget* parent, const std::u16string& file, const std::u16string& reason);

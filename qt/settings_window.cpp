@@ -59,10 +59,9 @@ class RowCheckBox : public QCheckBox {
 
 }  // namespace
 
-SettingsWindow::SettingsWindow(ProgramState& state)
-    : QWidget(nullptr), state_(state), presenter_{state, WindowView{}} {
-  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                 Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+SettingsWindow::SettingsWindow(ProgramState& state) : QWidget(nullptr), state_(state), presenter_{state, WindowView{}} {
+  setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                 Qt::MSWindowsFixedSizeDialogHint);
   setWindowTitle(kQtWindowTitle);
   setFixedSize(kWidth, kHeight);
   // A compact font, so that texts fit controls 20 pixels high.

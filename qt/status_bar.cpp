@@ -15,8 +15,7 @@ constexpr int kFieldHeight = kStatusBarHeight;
 
 }  // namespace
 
-StatusBar::StatusBar(QWidget* parent, std::u16string_view logPath, int maximum)
-    : QStatusBar(parent) {
+StatusBar::StatusBar(QWidget* parent, std::u16string_view logPath, int maximum) : QStatusBar(parent) {
   setSizeGripEnabled(false);
   // The fields sit at fixed places, not in the bar's own layout: field 0 from
   // x 0 to 200, field 1 from 200 to 475.

@@ -22,4 +22,3 @@ class StatusBar : public QStatusBar {
   QLabel* name_;
   QProgressBar* progress_;
 };
-

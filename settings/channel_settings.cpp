@@ -9,8 +9,7 @@ std::u16string GroupName(int32_t k) { return u"Channel" + IntText(k); }
 
 }  // namespace
 
-void LoadChannelSettings(SettingsStore& store, std::u16string_view path, ChannelTable& table,
-                         int32_t columnCount) {
+void LoadChannelSettings(SettingsStore& store, std::u16string_view path, ChannelTable& table, int32_t columnCount) {
   OpenSettings(store, path);
   ApplyChannelSettings(store, table, columnCount);
 }

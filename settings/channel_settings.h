@@ -11,8 +11,7 @@
 
 // Opens the store at path and lays its values over slots 1 to
 // columnCount - 1; the store stays open until the save.
-void LoadChannelSettings(SettingsStore& store, std::u16string_view path, ChannelTable& table,
-                         int32_t columnCount);
+void LoadChannelSettings(SettingsStore& store, std::u16string_view path, ChannelTable& table, int32_t columnCount);
 // Lays the values of an open store over slots 1 to columnCount - 1.
 void ApplyChannelSettings(SettingsStore& store, ChannelTable& table, int32_t columnCount);
 // Writes slots 1 to columnCount - 1 into the store and closes it, which

@@ -196,8 +196,7 @@ int32_t ReadSettingInt(const SettingsStore& store, std::u16string_view key, int3
   return static_cast<int32_t>(value);
 }
 
-std::u16string ReadSettingText(const SettingsStore& store, std::u16string_view key,
-                               std::u16string_view fallback) {
+std::u16string ReadSettingText(const SettingsStore& store, std::u16string_view key, std::u16string_view fallback) {
   const SettingsEntry* entry = FindKey(store, key);
   return std::u16string(entry == nullptr ? fallback : TrimBlanks(entry->value));
 }

@@ -40,8 +40,7 @@ struct SettingsStore {
 bool OpenSettings(SettingsStore& store, std::u16string_view path, bool forWriting = true);
 bool SelectGroup(SettingsStore& store, std::u16string_view name);
 int32_t ReadSettingInt(const SettingsStore& store, std::u16string_view key, int32_t fallback);
-std::u16string ReadSettingText(const SettingsStore& store, std::u16string_view key,
-                               std::u16string_view fallback);
+std::u16string ReadSettingText(const SettingsStore& store, std::u16string_view key, std::u16string_view fallback);
 void WriteSettingInt(SettingsStore& store, std::u16string_view key, int32_t value);
 void WriteSettingText(SettingsStore& store, std::u16string_view key, std::u16string_view value);
 // Writes the file when something was written and the mode allows it; false

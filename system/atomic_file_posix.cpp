@@ -18,7 +18,6 @@ void Fail(AtomicFile& file) {
   if (file.error == 0 && file.reason.empty()) file.error = errno != 0 ? errno : EIO;
 }
 
-
 // Gives temp the name target only where no file of that name stands.
 bool RenameWithoutReplacing(const std::string& temp, const std::string& target) {
   if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
@@ -31,9 +30,7 @@ bool RenameWithoutReplacing(const std::string& temp, const std::string& target) 
 
 // The mode bits of mode on fd; true also where the file system keeps no
 // modes (a share that invents them for its client): there is nothing to keep.
-bool CopyMode(int fd, mode_t mode) {
-  return fchmod(fd, mode & 07777) == 0 || errno == ENOTSUP || errno == EOPNOTSUPP;
-}
+bool CopyMode(int fd, mode_t mode) { return fchmod(fd, mode & 07777) == 0 || errno == ENOTSUP || errno == EOPNOTSUPP; }
 
 }  // namespace
 
@@ -62,7 +59,8 @@ bool BeginAtomic(const NativeName& finalName, AtomicTarget target, AtomicFile& f
     file.replaces = true;
   }
   // A new file gets 0666 less the umask, as any new file does.
-  file.file = FileHandle(CreateTemporary(FolderOfName(finalName), file.replaces ? old.st_mode & 07777 : 0666, file.tempName));
+  file.file =
+      FileHandle(CreateTemporary(FolderOfName(finalName), file.replaces ? old.st_mode & 07777 : 0666, file.tempName));
   if (!file.file.Open()) {
     Fail(file);
     return false;
@@ -71,7 +69,8 @@ bool BeginAtomic(const NativeName& finalName, AtomicTarget target, AtomicFile& f
     // The umask must not widen or narrow what the old file had; its owner is
     // kept where we may set it.
     if (!CopyMode(file.file.value(), old.st_mode)) Fail(file);
-    if ((old.st_uid != geteuid() || old.st_gid != getegid()) && fchown(file.file.value(), old.st_uid, old.st_gid) != 0) {
+    if ((old.st_uid != geteuid() || old.st_gid != getegid()) &&
+        fchown(file.file.value(), old.st_uid, old.st_gid) != 0) {
       // Only root may give a file away; anyone else's new file stays their own.
     }
   }

@@ -28,13 +28,13 @@ bool OpenLogFile(std::u16string_view path, LogFile& file, std::u16string& why) {
 }
 
 FileId LogFileId(const LogFile& file) {
-  BY_HANDLE_FILE_INFORMATION info {};
+  BY_HANDLE_FILE_INFORMATION info{};
   if (GetFileInformationByHandle(file.file.value(), &info) == 0) return {};
   return FileId{info.dwVolumeSerialNumber, (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
 int64_t LogFileSize(const LogFile& file) {
-  LARGE_INTEGER size {};
+  LARGE_INTEGER size{};
   return GetFileSizeEx(file.file.value(), &size) != 0 ? static_cast<int64_t>(size.QuadPart) : 0;
 }
 

@@ -8,7 +8,7 @@
 namespace {
 
 bool ReadAll(HANDLE file, std::string& bytes) {
-  LARGE_INTEGER size {};
+  LARGE_INTEGER size{};
   if (GetFileSizeEx(file, &size) == 0 || size.QuadPart > (1LL << 30)) return false;
   bytes.resize(static_cast<size_t>(size.QuadPart));
   size_t got = 0;
@@ -24,7 +24,8 @@ bool ReadAll(HANDLE file, std::string& bytes) {
 
 bool RegularFile(const std::wstring& name) {
   const DWORD attributes = GetFileAttributesW(name.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
 }
 
 // Creates a missing folder and the missing folders above it.
@@ -47,7 +48,7 @@ SettingsAccess OpenSettingsFile(std::u16string_view path, SettingsFile& file, st
   // Ours to rewrite: others may read it meanwhile, not write it. A second copy
   // of the program then gets it only for reading, with others still writing.
   HANDLE held = forWriting ? CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
+                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
                            : INVALID_HANDLE_VALUE;
   if (held != INVALID_HANDLE_VALUE) {
     FileHandle owned(NativeHandle{held});
@@ -56,7 +57,8 @@ SettingsAccess OpenSettingsFile(std::u16string_view path, SettingsFile& file, st
     return SettingsAccess::Writable;
   }
   for (const DWORD share : {DWORD{FILE_SHARE_READ}, DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE}}) {
-    const HANDLE opened = CreateFileW(name.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE opened =
+        CreateFileW(name.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (opened == INVALID_HANDLE_VALUE) continue;
     const FileHandle reader(NativeHandle{opened});
     return ReadAll(reader.value(), bytes) ? SettingsAccess::ReadOnly : SettingsAccess::Unavailable;

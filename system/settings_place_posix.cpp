@@ -23,9 +23,7 @@ bool SettingsFileExists(std::u16string_view path) {
   return lstat(PathBytes(path).c_str(), &st) == 0;
 }
 
-bool FolderWritable(std::u16string_view folder) {
-  return access(PathBytes(folder).c_str(), W_OK | X_OK) == 0;
-}
+bool FolderWritable(std::u16string_view folder) { return access(PathBytes(folder).c_str(), W_OK | X_OK) == 0; }
 
 bool InstalledProgramFolder(std::u16string_view folder) {
   // The bin folders this build installs into: by "cmake --install" and by its package.
@@ -48,11 +46,11 @@ std::u16string UserSettingsPath() {
   } else if (home != nullptr && home[0] == '/') {
     base = std::string(home) + "/.config";
   } else {
-    passwd entry {};
+    passwd entry{};
     passwd* user = nullptr;
     char buffer[4096];
-    if (getpwuid_r(getuid(), &entry, buffer, sizeof(buffer), &user) != 0 || user == nullptr || user->pw_dir == nullptr ||
-        user->pw_dir[0] != '/') {
+    if (getpwuid_r(getuid(), &entry, buffer, sizeof(buffer), &user) != 0 || user == nullptr ||
+        user->pw_dir == nullptr || user->pw_dir[0] != '/') {
       return {};
     }
     base = std::string(user->pw_dir) + "/.config";

@@ -19,7 +19,7 @@ Slot g_slots[kSlots];
 std::atomic<unsigned> g_counter{0};
 
 uint64_t CreationOf(HANDLE process) {
-  FILETIME created {}, exited {}, kernel {}, user {};
+  FILETIME created{}, exited{}, kernel{}, user{};
   if (GetProcessTimes(process, &created, &exited, &kernel, &user) == 0) return 0;
   return (static_cast<uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
 }
@@ -45,15 +45,17 @@ bool LeftBehind(const TemporaryOwner& owner, const FILETIME& written) {
       if (GetLastError() == ERROR_INVALID_PARAMETER) return true;  // no such process
     } else {
       DWORD code = 0;
-      const bool ended = (GetExitCodeProcess(process, &code) != 0 && code != STILL_ACTIVE) ||
-                         CreationOf(process) != owner.start;
+      const bool ended =
+          (GetExitCodeProcess(process, &code) != 0 && code != STILL_ACTIVE) || CreationOf(process) != owner.start;
       CloseHandle(process);
       if (ended) return true;
     }
   }
-  FILETIME now {};
+  FILETIME now{};
   GetSystemTimeAsFileTime(&now);
-  const auto ticks = [](const FILETIME& t) { return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+  const auto ticks = [](const FILETIME& t) {
+    return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
+  };
   return ticks(now) > ticks(written) &&
          ticks(now) - ticks(written) > static_cast<uint64_t>(kForeignTemporaryAgeSeconds) * 10'000'000u;
 }
@@ -78,8 +80,8 @@ NativeHandle CreateTemporary(const NativeName& folder, unsigned, NativeName& nam
     name = folder + TemporaryName<wchar_t>(self, g_counter.fetch_add(1));
     // Not hidden: a new file keeps its temporary's attributes when it takes
     // its name. DELETE lets an interruption remove it through this handle.
-    const HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file =
+        CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       const std::lock_guard<std::mutex> lock(g_mutex);
       for (Slot& slot : g_slots) {
@@ -111,7 +113,7 @@ void ForgetTemporary(const NativeName& name) {
 }
 
 void RemoveStaleTemporaries(const NativeName& folder) {
-  WIN32_FIND_DATAW found {};
+  WIN32_FIND_DATAW found{};
   const HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return;
   do {
@@ -131,7 +133,7 @@ void RemoveTemporariesNow() {
     if (slot.name.empty()) continue;
     // The file is held without sharing: only its own handle can delete it.
     if (slot.file != nullptr) {
-      FILE_DISPOSITION_INFO dispose {};
+      FILE_DISPOSITION_INFO dispose{};
       dispose.DeleteFile = TRUE;
       SetFileInformationByHandle(slot.file, FileDispositionInfo, &dispose, sizeof(dispose));
       CloseHandle(slot.file);

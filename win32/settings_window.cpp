@@ -25,11 +25,11 @@ bool RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);  // the standard dialog background
     wc.lpszClassName = kClassName;
-    wc.hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON, 0, 0,
-                                             LR_DEFAULTSIZE | LR_SHARED));
-    wc.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
-                                               GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
-                                               LR_SHARED));
+    wc.hIcon = static_cast<HICON>(
+        LoadImageW(instance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+    wc.hIconSm =
+        static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(kIconResource), IMAGE_ICON,
+                                      GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED));
     return RegisterClassExW(&wc) != 0;
   }();
   return registered;
@@ -111,7 +111,9 @@ std::wstring WithoutItsMiddle(HDC dc, const std::wstring& text, int width) {
     return GetTextExtentPoint32W(dc, shown.c_str(), static_cast<int>(shown.size()), &size) != 0 && size.cx <= width;
   };
   if (fits(text)) return text;
-  const auto cut = [&](size_t keep) { return text.substr(0, (keep + 1) / 2) + L"\u2026" + text.substr(text.size() - keep / 2); };
+  const auto cut = [&](size_t keep) {
+    return text.substr(0, (keep + 1) / 2) + L"\u2026" + text.substr(text.size() - keep / 2);
+  };
   size_t low = 0;  // kept characters that fit
   size_t high = text.size();
   while (low + 1 < high) {
@@ -203,14 +205,14 @@ void SettingsWindow::Build() {
   ShowTable(presenter_);
 
   // Created last: the status bar, placed by us, not by its own rules.
-  status_ = CreateWindowExW(0, STATUSCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | CCS_NORESIZE | CCS_NOPARENTALIGN,
-                            0, kWindowHeight - kStatusBarHeight, kWindowWidth, kStatusBarHeight, window_, nullptr,
+  status_ = CreateWindowExW(0, STATUSCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | CCS_NORESIZE | CCS_NOPARENTALIGN, 0,
+                            kWindowHeight - kStatusBarHeight, kWindowWidth, kStatusBarHeight, window_, nullptr,
                             instance, nullptr);
   SendMessageW(status_, SB_SETTEXTW, 1 | SBT_NOBORDERS, reinterpret_cast<LPARAM>(L""));
   // The whole name in a tooltip over its field, however much of it shows there.
-  nameTip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
-                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr, instance,
-                             nullptr);
+  nameTip_ =
+      CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr, instance, nullptr);
   nameTipText_ = Wide(StatusFileName(state_.LogPath));
   TTTOOLINFOW tool{};
   tool.cbSize = sizeof tool;
@@ -266,8 +268,8 @@ void SettingsWindow::ApplyScale(const RECT* suggested) {
   }
 
   for (const Placed& c : controls_) {
-    SetWindowPos(c.hwnd, nullptr, Scaled(c.control.x), Scaled(c.control.y), Scaled(c.control.width), Scaled(c.control.height),
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(c.hwnd, nullptr, Scaled(c.control.x), Scaled(c.control.y), Scaled(c.control.width),
+                 Scaled(c.control.height), SWP_NOZORDER | SWP_NOACTIVATE);
     SendMessageW(c.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   }
   // Sharp at any scale: each swatch's image is drawn anew at its size.

@@ -23,20 +23,20 @@ TEST(WindowLayout, ControlsInCreationOrderForAnyNumberOfColumns) {
     const std::vector<WindowControl> controls = WindowControls(c.columnCount);
     ASSERT_EQ(controls.size(), static_cast<size_t>(6 + 6 * c.rows + 2)) << c.columnCount;
     const WindowControl headings[] = {{ControlKind::Heading, 3, 10, 10, 50, 20, u"In use", 0},
-                                    {ControlKind::Heading, 1, 70, 10, 150, 20, u"Fieldname", 0},
-                                    {ControlKind::Heading, 2, 230, 10, 50, 20, u"Unit", 0},
-                                    {ControlKind::Heading, 4, 290, 10, 50, 20, u"Color", 0},
-                                    {ControlKind::Heading, 5, 350, 10, 50, 20, u"Min", 0},
-                                    {ControlKind::Heading, 6, 410, 10, 50, 20, u"Max", 0}};
+                                      {ControlKind::Heading, 1, 70, 10, 150, 20, u"Fieldname", 0},
+                                      {ControlKind::Heading, 2, 230, 10, 50, 20, u"Unit", 0},
+                                      {ControlKind::Heading, 4, 290, 10, 50, 20, u"Color", 0},
+                                      {ControlKind::Heading, 5, 350, 10, 50, 20, u"Min", 0},
+                                      {ControlKind::Heading, 6, 410, 10, 50, 20, u"Max", 0}};
     for (size_t i = 0; i < 6; ++i) EXPECT_EQ(controls[i], headings[i]) << c.columnCount;
     for (int k = 1; k <= c.rows; ++k) {
       const int y = 30 * k + 10;
       const WindowControl row[] = {{ControlKind::CheckBox, 100 + k, 25, y, 20, 20, {}, k},
-                                 {ControlKind::TextField, 110 + k, 70, y, 150, 20, {}, k},
-                                 {ControlKind::TextField, 120 + k, 230, y, 50, 20, {}, k},
-                                 {ControlKind::Swatch, 130 + k, 305, y, 20, 20, {}, k},
-                                 {ControlKind::TextField, 140 + k, 350, y, 50, 20, {}, k},
-                                 {ControlKind::TextField, 150 + k, 410, y, 50, 20, {}, k}};
+                                   {ControlKind::TextField, 110 + k, 70, y, 150, 20, {}, k},
+                                   {ControlKind::TextField, 120 + k, 230, y, 50, 20, {}, k},
+                                   {ControlKind::Swatch, 130 + k, 305, y, 20, 20, {}, k},
+                                   {ControlKind::TextField, 140 + k, 350, y, 50, 20, {}, k},
+                                   {ControlKind::TextField, 150 + k, 410, y, 50, 20, {}, k}};
       for (size_t i = 0; i < 6; ++i) EXPECT_EQ(controls[6 + 6 * (k - 1) + i], row[i]) << c.columnCount << " row " << k;
     }
     EXPECT_EQ(controls[controls.size() - 2],
@@ -91,9 +91,8 @@ TEST(WindowLayout, ConvertCopiesTheRowsCountsTheWidthAndExports) {
   state.LogPath = Utf8ToUtf16(dir.File("run.csv"));
   AppendRow(state.log.LogRows, u"12:00:00.000,1,2,3");
   ToggleChannel(state, 2, false);
-  const std::vector<RowTexts> typed = {{u"Air fuel", u"AFR", u"10", u"20"},
-                                       {u"Ignored", u"RPM", u"0", u"1"},
-                                       {u"Boost 2", u"bar", u"", u"3"}};
+  const std::vector<RowTexts> typed = {
+      {u"Air fuel", u"AFR", u"10", u"20"}, {u"Ignored", u"RPM", u"0", u"1"}, {u"Boost 2", u"bar", u"", u"3"}};
   const ExportResult result = ConvertRows(state, typed, {});
   ASSERT_TRUE(result.Ok) << Utf16ToUtf8(result.Reason);
   EXPECT_EQ(state.TupleWidth, 3);

@@ -185,13 +185,16 @@ TEST(BatchConverter, CommandLine) {
       {{"-x", log}, 2, "quarn2dif-batch: invalid option -- 'x'\n" + tryHelp},
       {{log, "--settings"}, 2, "quarn2dif-batch: option '--settings' requires an argument\n" + tryHelp},
       {{"--settings=" + NoSettings(), log}, 0, ""},
-      {{"--sett", NoSettings(), log}, 0, ""},           // an unambiguous abbreviation
-      {{"--settings", NoSettings(), "--", "--help"}, 1,  // "--" ends the options
+      {{"--sett", NoSettings(), log}, 0, ""},  // an unambiguous abbreviation
+      {{"--settings", NoSettings(), "--", "--help"},
+       1,  // "--" ends the options
        "quarn2dif-batch: --help: cannot be read: No such file or directory\n"},
-      {{"--settings", dir.File("missing.ini"), log}, 2,
+      {{"--settings", dir.File("missing.ini"), log},
+       2,
        "quarn2dif-batch: " + dir.File("missing.ini") + ": cannot be read: No such file or directory\n"},
       {{"--settings", dir.path(), log}, 2, "quarn2dif-batch: " + dir.path() + ": cannot be read: not a regular file\n"},
-      {{"--settings", NoSettings(), "--output-dir", dir.File("missing"), log}, 2,
+      {{"--settings", NoSettings(), "--output-dir", dir.File("missing"), log},
+       2,
        "quarn2dif-batch: " + dir.File("missing") + ": not a folder\n"},
   };
   for (const Case& c : cases) {
@@ -417,7 +420,8 @@ TEST(BatchConverter, AClosedPipeIsAWriteErrorNotTheEnd) {
   EXPECT_EQ(o.signal, 0);
   EXPECT_EQ(o.code, 1);
   EXPECT_EQ(o.err, "quarn2dif-batch: write error: Broken pipe\n");
-  EXPECT_EQ(FolderEntries(dir.path()), (std::vector<std::string>{"a.csv", "a.dif", "b.csv", "b.dif", "c.csv", "c.dif"}));
+  EXPECT_EQ(FolderEntries(dir.path()),
+            (std::vector<std::string>{"a.csv", "a.dif", "b.csv", "b.dif", "c.csv", "c.dif"}));
 }
 
 TEST(BatchConverter, ALogTooLargeForMemoryIsReportedAndTheNextConverted) {
@@ -443,7 +447,8 @@ TEST(BatchConverter, FindsALogNamedInAnyBytes) {
   EXPECT_EQ(o.out, dir.File("caf\xE9.dif") + "\n");  // not a terminal: the exact bytes
   EXPECT_TRUE(FileExists(dir.File("caf\xE9.dif")));
   const Output missing = RunBatch({"--settings", NoSettings(), dir.File("gone\xE9.csv")});
-  EXPECT_EQ(missing.err, "quarn2dif-batch: " + dir.File("gone\\xE9.csv") + ": cannot be read: No such file or directory\n");
+  EXPECT_EQ(missing.err,
+            "quarn2dif-batch: " + dir.File("gone\\xE9.csv") + ": cannot be read: No such file or directory\n");
 }
 
 }  // namespace

@@ -31,8 +31,7 @@ struct Export {
     DeriveLabels(table, columnCount);
     int32_t width = 1;
     for (int32_t k = 1; k < columnCount; ++k) width += table[k].Enabled != 0 ? 1 : 0;
-    return DifExport(U(logPath), rows, columnCount, table, width,
-                     [this](int64_t n) { progress.push_back(n); });
+    return DifExport(U(logPath), rows, columnCount, table, width, [this](int64_t n) { progress.push_back(n); });
   }
 };
 
@@ -107,8 +106,8 @@ TEST(DifExport, SplitsIntoFilesOf65536Rows) {
     e.table[1].Name = u"RPM";
     for (size_t r = 0; r < c.rows; ++r) {
       const size_t ms = 1000 + r * 10;  // ten milliseconds a row from 00:00:01
-      const std::string t = "00:" + std::string(ms / 60000 < 10 ? "0" : "") + std::to_string(ms / 60000) +
-                            ":" + (ms / 1000 % 60 < 10 ? "0" : "") + std::to_string(ms / 1000 % 60) + "." +
+      const std::string t = "00:" + std::string(ms / 60000 < 10 ? "0" : "") + std::to_string(ms / 60000) + ":" +
+                            (ms / 1000 % 60 < 10 ? "0" : "") + std::to_string(ms / 1000 % 60) + "." +
                             std::to_string(1000 + ms % 1000).substr(1);
       AppendRow(e.rows, U(t + "," + std::to_string(r)));
     }
@@ -156,7 +155,7 @@ TEST(DifExport, DisabledChannelsLeaveGaps) {
   EXPECT_EQ(lines[7], "0,3");
   EXPECT_EQ(lines[8], "\"122" + std::string(94, '0') + "\"");
   EXPECT_EQ(Tuple(lines, 2), (std::vector<std::string>{"1,0|\"From device:\"", "1,0|\"Quarn (Channel 1:0)\"",
-                                                      "1,0|\"Quarn (Channel 1:2)\""}));
+                                                       "1,0|\"Quarn (Channel 1:2)\""}));
   EXPECT_EQ(Tuple(lines, 13), (std::vector<std::string>{"0,0.000|V", "0,a|V", "0,c|V"}));
 }
 
@@ -207,9 +206,8 @@ TEST(DifExport, SampleRangeAndTitles) {
   AppendRow(e.rows, u"00:00:00.000");
   ASSERT_TRUE(e.Run(dir.File("s.csv")).Ok);
   const auto lines = Lines(ReadBytes(dir.File("s.dif")));
-  EXPECT_EQ(Tuple(lines, 8), (std::vector<std::string>{"1,0|\"equiv(Sample):\"", "0,1024|V", "0,1024|V",
-                                                      "0,4096|V", "0,1024|V", "0,1024|V", "0,4096|V",
-                                                      "0,4096|V"}));
+  EXPECT_EQ(Tuple(lines, 8), (std::vector<std::string>{"1,0|\"equiv(Sample):\"", "0,1024|V", "0,1024|V", "0,4096|V",
+                                                       "0,1024|V", "0,1024|V", "0,4096|V", "0,4096|V"}));
   const auto titles = Tuple(lines, 12);
   EXPECT_EQ(titles[1], "1,0|\"Lambda\"");
   EXPECT_EQ(titles[2], "1,0|\"X ()\"");
@@ -230,8 +228,8 @@ TEST(DifExport, TimeConversion) {
       {{u"23:59:59.900,1", u"00:00:00.100,2"}, {"0,0.000", "0,-86399.800"}, 0},
       {{u"12:00:00.250,x", u"12:00:00.250,12:00:01.000"}, {"0,x", "0,0.750"}, 1},
       {{u"12:00:00.250,x", u"12:00:00.250,a:b"}, {"0,x", "0,-43201.250"}, 1},  // -1 s and 0 ms
-      {{u"12:00:00,1", u"12:00:01,2"}, {"0,0.000", "0,1.000"}, 0},        // ",1" as milliseconds
-      {{u"garbage,1", u"12:00:00.000,2"}, {"0,garbage", "0,43201.000"}, 0},  // a start of -1 s
+      {{u"12:00:00,1", u"12:00:01,2"}, {"0,0.000", "0,1.000"}, 0},             // ",1" as milliseconds
+      {{u"garbage,1", u"12:00:00.000,2"}, {"0,garbage", "0,43201.000"}, 0},    // a start of -1 s
       // Non-ASCII characters where the time's pieces are read.
       {{u"\u00B012:00:00.500,1", u"1\u00B0:00:00.500,1"}, {"0,0.000", "0,0.000"}, 0},
       {{u"12:00:00.000,1", u"12:00:01.5\u00B00,1"}, {"0,0.000", "0,1.005"}, 0},
@@ -244,8 +242,7 @@ TEST(DifExport, TimeConversion) {
     ASSERT_TRUE(e.Run(dir.File("t.csv")).Ok);
     const auto lines = Lines(ReadBytes(dir.File("t.dif")));
     for (size_t r = 0; r < c.rows.size(); ++r) {
-      EXPECT_EQ(Tuple(lines, 13 + r)[static_cast<size_t>(c.column)], c.cells[r] + "|V")
-          << Utf16ToUtf8(c.rows[r]);
+      EXPECT_EQ(Tuple(lines, 13 + r)[static_cast<size_t>(c.column)], c.cells[r] + "|V") << Utf16ToUtf8(c.rows[r]);
     }
   }
 }

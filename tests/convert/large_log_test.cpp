@@ -51,9 +51,8 @@ int ConvertWithinMemoryBound(const std::string& log, size_t& rows) {
 }
 
 // These logs and their exports take room on disk that a small machine may not have.
-#define NEEDS_DISK(dir, bytes)                                                               \
-  if (FreeBytes((dir).path()) < (bytes)) GTEST_SKIP() << "needs " << ((bytes) >> 20)           \
-                                                       << " MiB free in " << (dir).path()
+#define NEEDS_DISK(dir, bytes) \
+  if (FreeBytes((dir).path()) < (bytes)) GTEST_SKIP() << "needs " << ((bytes) >> 20) << " MiB free in " << (dir).path()
 
 TEST(LargeLogs, ALineOf100MegabytesIsKeptWhole) {
   TempDir dir;

@@ -66,8 +66,7 @@ TEST_P(LogLinesTest, UsesEveryLineButTheLast) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LogLinesTest,
     testing::Values(
-        LineCase{"Empty", "", 0, {}},
-        LineCase{"HeaderOnly", "\"Time\",\"RPM\"", 0, {}},
+        LineCase{"Empty", "", 0, {}}, LineCase{"HeaderOnly", "\"Time\",\"RPM\"", 0, {}},
         LineCase{"HeaderOnlyWithLineEnd", "\"Time\",\"RPM\"\r\n", 0, {}},
         LineCase{"OneDataLine", "\"Time\",\"RPM\"\r\n1,2\r\n", 2, {}},
         LineCase{"ThreeLinesFinalCrLf", "\"T\",\"R\"\r\na\r\nb\r\nc\r\n", 2, {u"a", u"b"}},
@@ -78,15 +77,14 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"MixedEnds", "\"T\",\"R\"\ra\nb\r\nc\n\r\n", 2, {u"a", u"b", u"c"}},
         LineCase{"CrCrIsAnEmptyLine", "\"T\",\"R\"\na\r\rb\nz", 2, {u"a", u"", u"b"}},
         LineCase{"LinesBeforeTheHeader", "junk\n\n \"Time\",\"x\"\n\"T\",\"A\",\"B\"\nr\nz", 3, {u"r"}},
-        LineCase{"EmptyAndQuotedDataLines", "\"T\",\"A\"\n\n\"T\",\"B\"\nr\nz", 2,
-                 {u"", u"\"T\",\"B\"", u"r"}},
+        LineCase{"EmptyAndQuotedDataLines", "\"T\",\"A\"\n\n\"T\",\"B\"\nr\nz", 2, {u"", u"\"T\",\"B\"", u"r"}},
         LineCase{"ZeroByteSplitsALine", Bytes("\"T\",\"A\"\na\0b\nz"), 2, {u"a", u"b"}},
         LineCase{"ZeroBytesAtTheEnd", Bytes("\"T\",\"A\"\na\0\0\0"), 2, {u"a", u""}},
         LineCase{"BomHidesAFirstLineHeader", "\xEF\xBB\xBF\"T\",\"A\"\n\"T\",\"A\",\"B\"\nr\nz", 3, {u"r"}},
         LineCase{"StrayBytesBecomeQuestionMarks", "\"T\",\"A\"\n\xB0\x80\xFF\xF8x\nz", 2, {u"????x"}},
         LineCase{"LeadByteTakesALineEnd", "\"T\",\"A\"\na\xC3\nb\nz", 2, {u"a\uFFFDb"}},
-        LineCase{"ValidCharacters", "\"T\",\"A\"\n\xC2\xB0\xE2\x82\xAC\xF0\x9F\x98\x80\nz", 2,
-                 {u"\u00B0\u20AC\U0001F600"}},
+        LineCase{
+            "ValidCharacters", "\"T\",\"A\"\n\xC2\xB0\xE2\x82\xAC\xF0\x9F\x98\x80\nz", 2, {u"\u00B0\u20AC\U0001F600"}},
         LineCase{"CharacterCutByTheEnd", "\"T\",\"A\"\na\n\xE2\x82", 2, {u"a"}},
         LineCase{"CharacterCutAfterUsedLine", "\"T\",\"A\"\na\nb\xE2", 2, {u"a"}},
         LineCase{"SpaceSeparatedHeader", "\"Time\", \"RPM\"\na\nz", 1, {u"a"}}),
@@ -103,11 +101,16 @@ TEST(LogReader, HeaderRulesNameTheChannels) {
       {"\"Time\",\"AFR\",\"AFR\",\"AFR\"", 4, {u"AFR", u"AFR", u"AFR"}},
       {"\"Time\",\"AFR\",\"AFR2\"", 3, {u"Lambda", u"AFR2"}},
       {"\"Time\",\"RPM\",", 2, {u"RPM\","}},
-      {"\"Time\",\"\xB0" "C\"", 2, {u"?C"}},
-      {"\"T\",\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"7\",\"8\",\"9\"", 10,
+      {"\"Time\",\"\xB0"
+       "C\"",
+       2,
+       {u"?C"}},
+      {"\"T\",\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"7\",\"8\",\"9\"",
+       10,
        {u"1", u"2", u"3", u"4", u"5", u"6", u"7", u"8", u"9"}},
       // Columns after the tenth are ignored.
-      {"\"T\",\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"7\",\"8\",\"9\",\"10\",\"11\"", 10,
+      {"\"T\",\"1\",\"2\",\"3\",\"4\",\"5\",\"6\",\"7\",\"8\",\"9\",\"10\",\"11\"",
+       10,
        {u"1", u"2", u"3", u"4", u"5", u"6", u"7", u"8", u"9"}},
   };
   for (const Case& c : cases) {

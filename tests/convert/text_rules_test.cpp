@@ -46,16 +46,15 @@ TEST_P(FieldAtTest, CutsAtEveryOccurrence) {
   EXPECT_EQ(FieldAt(c.text, c.index, c.delimiter), c.field);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FieldAtTest,
-    testing::Values(FieldCase{u"a,b,", 1, u",", u"a"}, FieldCase{u"a,b,", 2, u",", u"b"},
-                    FieldCase{u"a,b,", 3, u",", u""}, FieldCase{u"a,b,", 4, u",", u""},
-                    FieldCase{u"a,b,", 0, u",", u""}, FieldCase{u"a,b,", -5, u",", u""},
-                    FieldCase{u"", 1, u",", u""}, FieldCase{u",x", 1, u",", u""},
-                    FieldCase{u"a,,b", 3, u",", u"b"},
-                    FieldCase{u"\"a\",\"\",\"b\"", 2, u"\",\"", u""},
-                    FieldCase{u"\"a\",\"\",\"b\"", 3, u"\",\"", u"b\""},
-                    FieldCase{u"\",\",\"", 2, u"\",\"", u",\""}));
+INSTANTIATE_TEST_SUITE_P(Cases, FieldAtTest,
+                         testing::Values(FieldCase{u"a,b,", 1, u",", u"a"}, FieldCase{u"a,b,", 2, u",", u"b"},
+                                         FieldCase{u"a,b,", 3, u",", u""}, FieldCase{u"a,b,", 4, u",", u""},
+                                         FieldCase{u"a,b,", 0, u",", u""}, FieldCase{u"a,b,", -5, u",", u""},
+                                         FieldCase{u"", 1, u",", u""}, FieldCase{u",x", 1, u",", u""},
+                                         FieldCase{u"a,,b", 3, u",", u"b"},
+                                         FieldCase{u"\"a\",\"\",\"b\"", 2, u"\",\"", u""},
+                                         FieldCase{u"\"a\",\"\",\"b\"", 3, u"\",\"", u"b\""},
+                                         FieldCase{u"\",\",\"", 2, u"\",\"", u",\""}));
 
 TEST(TextRules, FieldCountAgreesWithCountOf) {
   for (const std::u16string text : {u"", u",", u",,,", u"a,b", u"\",\",\",\""}) {
@@ -107,21 +106,17 @@ void PrintTo(const IntCase& c, std::ostream* os) { *os << Utf16ToUtf8(c.text); }
 
 class IntValueTest : public testing::TestWithParam<IntCase> {};
 
-TEST_P(IntValueTest, ReadsTheNumberAtTheStart) {
-  EXPECT_EQ(IntValue(GetParam().text), GetParam().value);
-}
+TEST_P(IntValueTest, ReadsTheNumberAtTheStart) { EXPECT_EQ(IntValue(GetParam().text), GetParam().value); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, IntValueTest,
-    testing::Values(IntCase{u"12.5", 12}, IntCase{u" -7x", -7}, IntCase{u"+42", 42},
-                    IntCase{u"$1F", 31}, IntCase{u"-$ff", -255}, IntCase{u"%101", 5},
-                    IntCase{u"%102", 2}, IntCase{u"1e3", 1}, IntCase{u":56", 0}, IntCase{u"", 0},
-                    IntCase{u"  +42abc", 42}, IntCase{u"-", 0}, IntCase{u"\t9", 9},
-                    IntCase{u"$", 0}, IntCase{u"+-1", 0}, IntCase{u"$g", 0},
-                    IntCase{u"250", 250},
-                    // 10^20 - 1 modulo 2^64
-                    IntCase{u"99999999999999999999", static_cast<int64_t>(7766279631452241919)},
-                    IntCase{u"-9223372036854775808", std::numeric_limits<int64_t>::min()}));
+INSTANTIATE_TEST_SUITE_P(Cases, IntValueTest,
+                         testing::Values(IntCase{u"12.5", 12}, IntCase{u" -7x", -7}, IntCase{u"+42", 42},
+                                         IntCase{u"$1F", 31}, IntCase{u"-$ff", -255}, IntCase{u"%101", 5},
+                                         IntCase{u"%102", 2}, IntCase{u"1e3", 1}, IntCase{u":56", 0}, IntCase{u"", 0},
+                                         IntCase{u"  +42abc", 42}, IntCase{u"-", 0}, IntCase{u"\t9", 9},
+                                         IntCase{u"$", 0}, IntCase{u"+-1", 0}, IntCase{u"$g", 0}, IntCase{u"250", 250},
+                                         // 10^20 - 1 modulo 2^64
+                                         IntCase{u"99999999999999999999", static_cast<int64_t>(7766279631452241919)},
+                                         IntCase{u"-9223372036854775808", std::numeric_limits<int64_t>::min()}));
 
 TEST(TextRules, FixedTextIsExact) {
   EXPECT_EQ(FixedText(1.5, 3), u"1.500");
@@ -146,18 +141,15 @@ void PrintTo(const TimeCase& c, std::ostream* os) { *os << Utf16ToUtf8(c.text); 
 
 class TimeOfDayTest : public testing::TestWithParam<TimeCase> {};
 
-TEST_P(TimeOfDayTest, ReadsHoursMinutesSeconds) {
-  EXPECT_EQ(TimeOfDaySeconds(GetParam().text), GetParam().seconds);
-}
+TEST_P(TimeOfDayTest, ReadsHoursMinutesSeconds) { EXPECT_EQ(TimeOfDaySeconds(GetParam().text), GetParam().seconds); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, TimeOfDayTest,
-    testing::Values(TimeCase{u"12:34:56", 45296}, TimeCase{u"00:00:00", 0},
-                    TimeCase{u"23:59:59", 86399}, TimeCase{u"7:05:09", 25509},
-                    TimeCase{u"1:2:3", 3723}, TimeCase{u"24:00:00", -1},
-                    TimeCase{u"12:60:00", -1}, TimeCase{u"12:34:60", -1},
-                    TimeCase{u"12:34:56.", -1}, TimeCase{u" 2:34:56", -1},
-                    TimeCase{u"12-34-56", -1}, TimeCase{u"12:34", -1}, TimeCase{u"12:34:", -1},
-                    TimeCase{u"", -1}, TimeCase{u"123:00:00", -1}, TimeCase{u":00:00", -1}));
+INSTANTIATE_TEST_SUITE_P(Cases, TimeOfDayTest,
+                         testing::Values(TimeCase{u"12:34:56", 45296}, TimeCase{u"00:00:00", 0},
+                                         TimeCase{u"23:59:59", 86399}, TimeCase{u"7:05:09", 25509},
+                                         TimeCase{u"1:2:3", 3723}, TimeCase{u"24:00:00", -1}, TimeCase{u"12:60:00", -1},
+                                         TimeCase{u"12:34:60", -1}, TimeCase{u"12:34:56.", -1},
+                                         TimeCase{u" 2:34:56", -1}, TimeCase{u"12-34-56", -1}, TimeCase{u"12:34", -1},
+                                         TimeCase{u"12:34:", -1}, TimeCase{u"", -1}, TimeCase{u"123:00:00", -1},
+                                         TimeCase{u":00:00", -1}));
 
 }  // namespace

@@ -15,12 +15,12 @@
 
 namespace {
 
-#define FUZZ_CHECK(condition)                                                     \
-  do {                                                                            \
-    if (!(condition)) {                                                           \
+#define FUZZ_CHECK(condition)                                                            \
+  do {                                                                                   \
+    if (!(condition)) {                                                                  \
       std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
-      std::abort();                                                               \
-    }                                                                             \
+      std::abort();                                                                      \
+    }                                                                                    \
   } while (0)
 
 // One scratch folder per process, for the files the checks write; removed
@@ -172,8 +172,8 @@ std::pair<std::string, std::vector<std::string>> ReferenceLog(std::string_view b
       const std::string_view group = bytes.substr(pos - 1, followers + 1);
       pos += followers;
       const std::u16string decoded = Utf8ToUtf16(group);
-      line += decoded.size() <= 2 && decoded.find(u'\uFFFD') == std::u16string::npos ? std::string(group)
-                                                                                     : "\xEF\xBF\xBD";
+      line +=
+          decoded.size() <= 2 && decoded.find(u'\uFFFD') == std::u16string::npos ? std::string(group) : "\xEF\xBF\xBD";
     }
     if (pos >= bytes.size()) break;  // the last line is never used
     if (headerFound) {

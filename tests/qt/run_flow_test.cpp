@@ -22,8 +22,7 @@ struct ProgramRun {
   std::string settings = dir.File("quarn2dif.ini");
   bool windowShown = false;
 
-  int Start(const std::u16string& chosen, const std::function<void(SettingsWindow&)>& act,
-            bool windowCreated = true) {
+  int Start(const std::u16string& chosen, const std::function<void(SettingsWindow&)>& act, bool windowCreated = true) {
     Frontend frontend;
     frontend.chooseLog = [&] { return chosen; };
     frontend.runWindow = [&](ProgramState& state) {
@@ -37,9 +36,7 @@ struct ProgramRun {
     };
     return RunStages(frontend, Utf8ToUtf16(settings));
   }
-  std::u16string Log() const {
-    return Utf8ToUtf16(WriteLog(dir, "run 1.csv", {"Lambda", "Engine speed", "Boost"}, 2));
-  }
+  std::u16string Log() const { return Utf8ToUtf16(WriteLog(dir, "run 1.csv", {"Lambda", "Engine speed", "Boost"}, 2)); }
 };
 
 template <typename T>

@@ -96,8 +96,8 @@ TEST(SettingsWindow, ControlsAreCreatedInOrderAndTabFollowsIt) {
     const QVariant id = child->property("ControlId");
     if (id.isValid()) created.push_back(id.toInt());
   }
-  const std::vector<int> expected = {3,   1,   2,   4,   5,   6,   101, 111, 121, 131, 141,
-                                     151, 102, 112, 122, 132, 142, 152, 140, 150};
+  const std::vector<int> expected = {3,   1,   2,   4,   5,   6,   101, 111, 121, 131,
+                                     141, 151, 102, 112, 122, 132, 142, 152, 140, 150};
   EXPECT_EQ(created, expected);
 
   QApplication::setActiveWindow(w.window.get());
@@ -332,7 +332,8 @@ TEST(SettingsWindow, ScreenReadersHearEachControlByHeadingAndChannel) {
     const char* heading;
   } columns[] = {{100, "In use"}, {110, "Fieldname"}, {120, "Unit"}, {130, "Color"}, {140, "Min"}, {150, "Max"}};
   for (const auto& c : columns) {
-    EXPECT_EQ(AccessibleName(w.window->Control(c.base + 1)), QString::fromLatin1(c.heading) + QStringLiteral(": Lambda"));
+    EXPECT_EQ(AccessibleName(w.window->Control(c.base + 1)),
+              QString::fromLatin1(c.heading) + QStringLiteral(": Lambda"));
     EXPECT_EQ(AccessibleName(w.window->Control(c.base + 2)), QString::fromLatin1(c.heading) + QStringLiteral(": RPM"));
   }
   // Renamed by the settings, named again by "Reset".

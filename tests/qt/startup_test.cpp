@@ -15,9 +15,9 @@ namespace {
 TEST(Startup, WithoutADisplayOneLineAndExitCode1) {
   TempDir dir;
   const std::vector<std::vector<std::string>> environments = {
-      {"HOME=" + dir.path()},                                  // no display at all
-      {"HOME=" + dir.path(), "DISPLAY=:213"},                  // a display that is not there
-      {"HOME=" + dir.path(), "QT_QPA_PLATFORM=xcb"},           // Qt told to use X, without one
+      {"HOME=" + dir.path()},                         // no display at all
+      {"HOME=" + dir.path(), "DISPLAY=:213"},         // a display that is not there
+      {"HOME=" + dir.path(), "QT_QPA_PLATFORM=xcb"},  // Qt told to use X, without one
   };
   for (const auto& environment : environments) {
     const std::string err = dir.File("err");

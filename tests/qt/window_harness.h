@@ -28,7 +28,6 @@ class DialogScope {
   Dialogs saved_;
 };
 
-
 struct OpenWindow {
   DialogScope dialogs;
   TempDir dir;

@@ -62,8 +62,9 @@ TEST(SettingsSafety, NothingButARegularFileIsEverWritten) {
     mode_t kind;
   };
   const Case cases[] = {
-      {"a link to /dev/null", [](const TempDir& d) { ASSERT_EQ(symlink("/dev/null", d.File("quarn2dif.ini").c_str()), 0); },
-       "/dev/null", S_IFCHR},
+      {"a link to /dev/null",
+       [](const TempDir& d) { ASSERT_EQ(symlink("/dev/null", d.File("quarn2dif.ini").c_str()), 0); }, "/dev/null",
+       S_IFCHR},
       {"a FIFO", [](const TempDir& d) { ASSERT_EQ(mkfifo(d.File("quarn2dif.ini").c_str(), 0600), 0); }, "quarn2dif.ini",
        S_IFIFO},
       {"a link to a FIFO",

@@ -92,10 +92,18 @@ TEST_P(SettingsSyntaxTest, ReadsAndWritesBack) {
   const Channel& slot = run.table[1];
   std::u16string value;
   switch (c.field) {
-    case Field::Enabled: value = U(std::to_string(slot.Enabled)); break;
-    case Field::Name: value = slot.Name; break;
-    case Field::Unit: value = slot.Unit; break;
-    case Field::Color: value = U(std::to_string(slot.Color)); break;
+    case Field::Enabled:
+      value = U(std::to_string(slot.Enabled));
+      break;
+    case Field::Name:
+      value = slot.Name;
+      break;
+    case Field::Unit:
+      value = slot.Unit;
+      break;
+    case Field::Color:
+      value = U(std::to_string(slot.Color));
+      break;
   }
   EXPECT_EQ(Utf16ToUtf8(value), Utf16ToUtf8(c.value));
   EXPECT_NE(run.written.find(c.written), std::string::npos) << testing::PrintToString(run.written);
@@ -130,18 +138,26 @@ INSTANTIATE_TEST_SUITE_P(
                    "Name = A\r\n; end\r\nEnabled = 1\r\n"},
         SyntaxCase{"CrLineEnds", "[Channel1]\rUnit = cr\r\r", Field::Unit, u"cr", "Unit = cr\r\n"},
         SyntaxCase{"CrLfLineEnds", "[Channel1]\r\nUnit\r\n", Field::Unit, u"", "Unit = \r\n"},
-        SyntaxCase{"LatinOne", "[Channel1]\nUnit = \xB0" "C\n", Field::Unit, u"\u00B0C", "Unit = \xC2\xB0" "C\r\n"},
-        SyntaxCase{"Utf8AfterMark", "\xEF\xBB\xBF[Channel1]\nUnit = \xC2\xB0" "C\n", Field::Unit, u"\u00B0C",
-                   "Unit = \xC2\xB0" "C\r\n"},
+        SyntaxCase{"LatinOne",
+                   "[Channel1]\nUnit = \xB0"
+                   "C\n",
+                   Field::Unit, u"\u00B0C",
+                   "Unit = \xC2\xB0"
+                   "C\r\n"},
+        SyntaxCase{"Utf8AfterMark",
+                   "\xEF\xBB\xBF[Channel1]\nUnit = \xC2\xB0"
+                   "C\n",
+                   Field::Unit, u"\u00B0C",
+                   "Unit = \xC2\xB0"
+                   "C\r\n"},
         SyntaxCase{"SemicolonAndEqualsInValues", "[Channel1]\nName = a;b\nUnit = a=b\n", Field::Unit, u"a=b",
                    "Name = a;b\r\nUnit = a=b\r\n"},
-        SyntaxCase{"OtherLinesKeepTheirPlaces", "A=1\n;x\n[x\n  [Channel9] after\n\tfoo\n=v\n", Field::Name,
-                   u"Lambda", "\xEF\xBB\xBF\r\nA = 1\r\n; x\r\n[x]\r\n\r\n[Channel9]\r\nfoo = \r\n = v\r\n\r\n[Channel1]"}),
+        SyntaxCase{"OtherLinesKeepTheirPlaces", "A=1\n;x\n[x\n  [Channel9] after\n\tfoo\n=v\n", Field::Name, u"Lambda",
+                   "\xEF\xBB\xBF\r\nA = 1\r\n; x\r\n[x]\r\n\r\n[Channel9]\r\nfoo = \r\n = v\r\n\r\n[Channel1]"}),
     [](const testing::TestParamInfo<SyntaxCase>& info) { return std::string(info.param.name); });
 
 TEST(SettingsFile, ParseAndWriteAgree) {
-  const std::vector<SettingsEntry> entries =
-      ParseSettings("top = 1\n; c\n[G]\n k = v  \n=\n[H] x\n");
+  const std::vector<SettingsEntry> entries = ParseSettings("top = 1\n; c\n[G]\n k = v  \n=\n[H] x\n");
   ASSERT_EQ(entries.size(), 6u);
   EXPECT_EQ(entries[3].name, u"k");
   EXPECT_EQ(entries[3].value, u"v  ");  // trailing blanks stay in the stored value

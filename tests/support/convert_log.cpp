@@ -13,8 +13,7 @@ ExportResult ConvertAsTheProgram(const std::string& logPath) {
   return ExportTable(state, {});
 }
 
-std::string WriteLog(const TempDir& dir, const std::string& name, const std::vector<std::string>& columns,
-                     int rows) {
+std::string WriteLog(const TempDir& dir, const std::string& name, const std::vector<std::string>& columns, int rows) {
   std::string text = "\"Time\"";
   for (const std::string& c : columns) text += ",\"" + c + "\"";
   text += "\r\n";

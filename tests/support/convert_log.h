@@ -12,5 +12,4 @@ ExportResult ConvertAsTheProgram(const std::string& logPath);
 
 // A log whose header names the given data columns, with rows data lines
 // (and the unfinished line after them that is never used); its path.
-std::string WriteLog(const TempDir& dir, const std::string& name, const std::vector<std::string>& columns,
-                     int rows);
+std::string WriteLog(const TempDir& dir, const std::string& name, const std::vector<std::string>& columns, int rows);

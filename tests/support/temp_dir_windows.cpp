@@ -35,6 +35,6 @@ TempDir::TempDir() {
 bool FileExists(const std::string& path) { return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 unsigned long long FreeBytes(const std::string& folder) {
-  ULARGE_INTEGER free {};
+  ULARGE_INTEGER free{};
   return GetDiskFreeSpaceExW(Wide(folder).c_str(), &free, nullptr, nullptr) != 0 ? free.QuadPart : 0;
 }

@@ -133,7 +133,7 @@ TEST(WindowsFiles, OnlyTemporariesCertainlyLeftBehindAreRemoved) {
   const TemporaryOwner self = ThisProcessOwner();
   ASSERT_NE(self.space, 0u) << "this system names no machine";
   TemporaryOwner gone = self;
-  gone.pid = 4000000000;  // no process has this number
+  gone.pid = 4000000000;         // no process has this number
   TemporaryOwner reused = self;  // this process's number, another process's start
   reused.start = self.start - 1;
   TemporaryOwner elsewhere = self;
@@ -146,11 +146,12 @@ TEST(WindowsFiles, OnlyTemporariesCertainlyLeftBehindAreRemoved) {
     if (name != "run.csv") WriteBytes(dir.File(name), "still being written");
   }
   WriteBytes(dir.File(old), "left behind long ago");
-  const HANDLE file = CreateFileW(W(dir.File(old)).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  const HANDLE file =
+      CreateFileW(W(dir.File(old)).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  FILETIME now {};
+  FILETIME now{};
   GetSystemTimeAsFileTime(&now);
-  ULARGE_INTEGER then {};
+  ULARGE_INTEGER then{};
   then.LowPart = now.dwLowDateTime;
   then.HighPart = now.dwHighDateTime;
   then.QuadPart -= 2ull * 86400 * 10'000'000;
