@@ -1,0 +1,33 @@
+# The compiler flags of the project's own code, as one interface library that
+# each of our targets links: warnings on, and Debian's hardening flags (fortify,
+# stack protector, PIE, relro and bindnow) for what is built to be run or
+# packaged. Third-party code (GoogleTest) gets neither. Sanitizers, which
+# must see every piece of a program, stay global.
+add_library(quarn2dif_flags INTERFACE)
+target_compile_options(quarn2dif_flags INTERFACE -Wall -Wextra -Wpedantic)
+
+option(QUARN2DIF_HARDENING "Build with Debian's hardening flags (dpkg-buildflags)" ON)
+find_program(DPKG_BUILDFLAGS dpkg-buildflags)
+if(QUARN2DIF_HARDENING AND DPKG_BUILDFLAGS AND NOT QUARN2DIF_FUZZ AND NOT QUARN2DIF_SANITIZE AND NOT QUARN2DIF_TSAN
+   AND NOT WIN32)
+  foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all
+                            ${DPKG_BUILDFLAGS} --get ${kind}
+                    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+                    OUTPUT_VARIABLE deb_${kind} OUTPUT_STRIP_TRAILING_WHITESPACE)
+    separate_arguments(deb_${kind} UNIX_COMMAND "${deb_${kind}}")
+  endforeach()
+  target_compile_options(quarn2dif_flags INTERFACE ${deb_CPPFLAGS} ${deb_CXXFLAGS})
+  target_link_options(quarn2dif_flags INTERFACE ${deb_LDFLAGS})
+endif()
+
+if(QUARN2DIF_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+elseif(QUARN2DIF_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=address,undefined)
+elseif(QUARN2DIF_TSAN)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
