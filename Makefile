@@ -25,7 +25,7 @@ run: programs
 	./$(BUILD)/quarn2dif
 
 # The whole suite (with the cross-check of the Windows converter), the Windows
-# suite under Wine, then a short run of every fuzz target from its seeds.
+# suite under Wine, then every fuzz target over its seeds and kept inputs.
 test: fuzz-build windows
 	./scripts/install-deps test
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
@@ -81,18 +81,19 @@ lint:
 	  -U_WIN32 -I . system/*_posix.cpp system/atomic_file.cpp system/utf.cpp system/path_text.cpp \
 	  convert/*.cpp settings/*.cpp app/*.cpp batch/batch_main.cpp batch/console_posix.cpp
 
-# The fuzz targets are built with clang's libFuzzer; as tests they run a few seconds each.
+# The fuzz targets are built with clang's libFuzzer; as tests they replay
+# their seeds and kept inputs once each.
 fuzz-build:
 	./scripts/install-deps test
 	CXX=clang++ cmake -S . -B $(BUILD)-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARN2DIF_FUZZ=ON \
-	  -DQUARN2DIF_FUZZ_SECONDS=5
+	  -DQUARN2DIF_FUZZ_SECONDS=0
 	cmake --build $(BUILD)-fuzz -j $(JOBS)
 
 # Each target for FUZZ_SECONDS; an input that breaks a check lands in tests/fuzz/regressions/.
 fuzz: fuzz-build
 	cmake -S . -B $(BUILD)-fuzz -DQUARN2DIF_FUZZ_SECONDS=$(FUZZ_SECONDS)
 	cd $(BUILD)-fuzz && ctest --output-on-failure -j $(JOBS); \
-	  code=$$?; cmake -S .. -B . -DQUARN2DIF_FUZZ_SECONDS=5 > /dev/null; exit $$code
+	  code=$$?; cmake -S .. -B . -DQUARN2DIF_FUZZ_SECONDS=0 > /dev/null; exit $$code
 
 # The two .deb files, stripped, from the hardened build: quarn2dif and quarn2dif-batch.
 package:

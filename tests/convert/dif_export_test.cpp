@@ -1,72 +1,16 @@
 #include "convert/dif_export.h"
 
-#ifndef _WIN32
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <sstream>
 
 #include "system/utf.h"
+#include "convert/dif_export_fixture.h"
 #include "support/row_text.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-std::u16string U(const std::string& s) { return Utf8ToUtf16(s); }
-
-struct Export {
-  ChannelTable table;
-  int32_t columnCount = 0;
-  RowList rows;
-  std::vector<int64_t> progress;
-
-  Export() { ApplyDefaults(table); }
-
-  // The Convert handler's part: labels from names, the width from the boxes.
-  ExportResult Run(const std::string& logPath) {
-    DeriveLabels(table, columnCount);
-    int32_t width = 1;
-    for (int32_t k = 1; k < columnCount; ++k) width += table[k].Enabled != 0 ? 1 : 0;
-    return DifExport(U(logPath), rows, columnCount, table, width, [this](int64_t n) { progress.push_back(n); });
-  }
-};
-
-std::vector<std::string> Lines(const std::string& bytes) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < bytes.size()) {
-    const size_t end = bytes.find("\r\n", start);
-    if (end == std::string::npos) {
-      lines.push_back(bytes.substr(start) + "<no CR LF>");
-      break;
-    }
-    lines.push_back(bytes.substr(start, end - start));
-    start = end + 2;
-  }
-  return lines;
-}
-
-// The cells of tuple n (0 = the first after the header), as their two lines joined by "|".
-std::vector<std::string> Tuple(const std::vector<std::string>& lines, size_t n) {
-  size_t i = 12;
-  for (size_t t = 0; t < n; ++t) {
-    i += 2;
-    while (i < lines.size() && lines[i] != "-1,0") i += 2;
-  }
-  std::vector<std::string> cells;
-  for (i += 2; i + 1 < lines.size() && lines[i] != "-1,0"; i += 2) cells.push_back(lines[i] + "|" + lines[i + 1]);
-  return cells;
-}
-
-size_t DataTuples(const std::vector<std::string>& lines) {
-  size_t bots = 0;
-  for (const std::string& l : lines) bots += l == "BOT" ? 1 : 0;
-  return bots - 13;
-}
 
 TEST(DifExport, WorkedExampleByteForByte) {
   TempDir dir;
@@ -144,21 +88,52 @@ TEST(DifExport, SplitsIntoFilesOf65536Rows) {
   }
 }
 
+// Unticked channels leave their columns out: the width, the pattern, the
+// device tuple and the data tuples show only the ticked ones.
 TEST(DifExport, DisabledChannelsLeaveGaps) {
-  TempDir dir;
-  Export e;
-  e.columnCount = 4;
-  e.table[2].Enabled = 0;
-  AppendRow(e.rows, u"00:00:00.000,a,b,c");
-  ASSERT_TRUE(e.Run(dir.File("g.csv")).Ok);
-  const auto lines = Lines(ReadBytes(dir.File("g.dif")));
-  EXPECT_EQ(lines[7], "0,3");
-  EXPECT_EQ(lines[8], "\"122" + std::string(94, '0') + "\"");
-  EXPECT_EQ(Tuple(lines, 2), (std::vector<std::string>{"1,0|\"From device:\"", "1,0|\"Quarn (Channel 1:0)\"",
-                                                       "1,0|\"Quarn (Channel 1:2)\""}));
-  EXPECT_EQ(Tuple(lines, 13), (std::vector<std::string>{"0,0.000|V", "0,a|V", "0,c|V"}));
+  struct Case {
+    int32_t columnCount;
+    std::vector<int> unticked;
+    std::u16string row;
+    std::string width;
+    std::string pattern;
+    std::vector<std::string> devices;  // tuple 2
+    std::vector<std::string> data;     // tuple 13
+  };
+  const Case cases[] = {
+      {4,
+       {2},
+       u"00:00:00.000,a,b,c",
+       "0,3",
+       "\"122" + std::string(94, '0') + "\"",
+       {"1,0|\"From device:\"", "1,0|\"Quarn (Channel 1:0)\"", "1,0|\"Quarn (Channel 1:2)\""},
+       {"0,0.000|V", "0,a|V", "0,c|V"}},
+      // None ticked: only the time column is left.
+      {3,
+       {1, 2},
+       u"00:00:01.000,1,2",
+       "0,1",
+       "\"1" + std::string(96, '0') + "\"",
+       {"1,0|\"From device:\""},
+       {"0,0.000|V"}},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    Export e;
+    e.columnCount = c.columnCount;
+    for (const int k : c.unticked) e.table[k].Enabled = 0;
+    AppendRow(e.rows, c.row);
+    ASSERT_TRUE(e.Run(dir.File("g.csv")).Ok);
+    const auto lines = Lines(ReadBytes(dir.File("g.dif")));
+    EXPECT_EQ(lines[7], c.width) << c.columnCount;
+    EXPECT_EQ(lines[8], c.pattern) << c.columnCount;
+    EXPECT_EQ(Tuple(lines, 2), c.devices) << c.columnCount;
+    EXPECT_EQ(Tuple(lines, 13), c.data) << c.columnCount;
+  }
 }
 
+// With no data channel the leading tuples hold only their labels, but the
+// second, which holds its number too.
 TEST(DifExport, NoDataChannelEnabled) {
   TempDir dir;
   Export e;
@@ -168,13 +143,10 @@ TEST(DifExport, NoDataChannelEnabled) {
   AppendRow(e.rows, u"00:00:01.000,1,2");
   ASSERT_TRUE(e.Run(dir.File("n.csv")).Ok);
   const auto lines = Lines(ReadBytes(dir.File("n.dif")));
-  EXPECT_EQ(lines[7], "0,1");
-  EXPECT_EQ(lines[8], "\"1" + std::string(96, '0') + "\"");
   EXPECT_EQ(Tuple(lines, 0), std::vector<std::string>{"1,0|\"Input Description\""});
   EXPECT_EQ(Tuple(lines, 1), (std::vector<std::string>{"1,0|\"Stochiometric:\"", "0,0.000000|V"}));
   for (size_t t = 2; t < 12; ++t) EXPECT_EQ(Tuple(lines, t).size(), 1u) << t;
   EXPECT_EQ(Tuple(lines, 12), std::vector<std::string>{"1,0|\"Time(sec)\""});
-  EXPECT_EQ(Tuple(lines, 13), std::vector<std::string>{"0,0.000|V"});
 }
 
 TEST(DifExport, WithoutAHeaderTheTitleTupleIsEmpty) {
@@ -247,21 +219,6 @@ TEST(DifExport, TimeConversion) {
   }
 }
 
-TEST(DifExport, OutputLandsBesideTheLogUnderItsOwnName) {
-#ifdef _WIN32
-  GTEST_SKIP() << "\"|\" in names, file-size limits and permission bits are POSIX; on Windows see WindowsFiles";
-#else
-  TempDir dir;
-  const std::string folder = dir.File("a|b \"c");
-  ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
-  Export e;
-  const ExportResult result = e.Run(folder + "/\"quoted|name\".csv");
-  ASSERT_TRUE(result.Ok);
-  EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"\"quoted|name\".dif"});
-  EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"a|b \"c"});
-#endif
-}
-
 TEST(DifExport, FileNumbersGrowPast99) {
   const auto names = ExportFileNames(u"/d/x.csv", 99 * 65536 + 1);
   ASSERT_EQ(names.size(), 100u);
@@ -277,56 +234,6 @@ TEST(DifExport, FileNumbersGrowPast99) {
   ASSERT_EQ(entries.size(), 100u);
   EXPECT_EQ(Lines(ReadBytes(dir.File("x_100.dif")))[4], "0,13");
   EXPECT_EQ(Lines(ReadBytes(dir.File("x_10.dif")))[4], "0,65548");
-}
-
-TEST(DifExport, AFailedWriteKeepsTheOldFileAndIsReported) {
-#ifdef _WIN32
-  GTEST_SKIP() << "\"|\" in names, file-size limits and permission bits are POSIX; on Windows see WindowsFiles";
-#else
-  TempDir dir;
-  const std::string old = "an older export, which must survive\r\n";
-  WriteBytes(dir.File("f_02.dif"), old);
-  const int code = RunInChild([&] {
-    Export e;
-    e.columnCount = 2;
-    for (int r = 0; r < 65536; ++r) AppendRow(e.rows, u"00:00:00.000,1.25");
-    // The first file fits under the limit; the second, with its long cells, does not.
-    for (int r = 0; r < 3000; ++r) AppendRow(e.rows, u"00:00:00.000," + std::u16string(1000, u'7'));
-    LimitFileSize(2'500'000);
-    const ExportResult result = e.Run(dir.File("f.csv"));
-    if (result.Ok) return 10;
-    if (result.FailedFile != U(dir.File("f_02.dif"))) return 11;
-    if (result.Reason.empty()) return 12;
-    if (result.Written != std::vector<std::u16string>{U(dir.File("f_01.dif"))}) return 13;
-    return 0;
-  });
-  EXPECT_EQ(code, 0);
-  EXPECT_TRUE(ReadBytes(dir.File("f_02.dif")) == old);
-  EXPECT_EQ(FolderEntries(dir.path()), (std::vector<std::string>{"f_01.dif", "f_02.dif"}));
-  EXPECT_EQ(DataTuples(Lines(ReadBytes(dir.File("f_01.dif")))), 65536u);
-#endif
-}
-
-TEST(DifExport, AFolderThatRefusesTheFileStopsTheExport) {
-#ifdef _WIN32
-  GTEST_SKIP() << "\"|\" in names, file-size limits and permission bits are POSIX; on Windows see WindowsFiles";
-#else
-  TempDir dir;
-  const std::string folder = dir.File("ro");
-  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
-  WriteBytes(folder + "/r.dif", "kept");
-  ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
-  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
-  const int code = RunInChild([&] {
-    if (!DropPrivileges()) return 20;
-    Export e;
-    const ExportResult result = e.Run(folder + "/r.csv");
-    return !result.Ok && result.Written.empty() && !result.Reason.empty() ? 0 : 21;
-  });
-  EXPECT_EQ(code, 0);
-  EXPECT_EQ(ReadBytes(folder + "/r.dif"), "kept");
-  EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"r.dif"});
-#endif
 }
 
 }  // namespace

@@ -8,9 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "app/program_state.h"
 #include "system/path_text.h"
 #include "system/utf.h"
@@ -184,33 +181,37 @@ TEST(OutputSafety, OnlyTemporariesCertainlyLeftBehindAreRemoved) {
 }
 
 // Killed at any moment, an export leaves no half-written file under a final
-// name, and the next export in the folder removes its temporary.
+// name, and the next export in the folder removes its temporary. The kills
+// come from the export's own progress, at rows of our choosing: inside a
+// chunk, at a file's end, early in the next file.
 TEST(OutputSafety, AnExportKilledAtAnyMomentLeavesNothingOnceTheNextHasRun) {
-#if defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "its kills are timed for an export at full speed";
-#endif
   TempDir dir;
   WriteBytes(dir.File("long.csv"), LogBytes(3 * 65536 + 1));
   const std::vector<std::string> outputs = {"long_01.dif", "long_02.dif", "long_03.dif", "long_04.dif"};
-  int killedWithTemporary = 0;
-  for (int delayMs : {1, 3, 7, 12, 20, 30, 45, 60, 80, 110}) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-      for (;;) Convert(dir.File("long.csv"));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
+  for (const int64_t killAt : {100, 16400, 65536, 65600, 131072, 196609}) {
+    const int code = RunInChild([&] {
+      ProgramState state;
+      if (!OpenLog(state, PathText(dir.File("long.csv")))) return 10;
+      ExportTable(state, [killAt](int64_t rows) {
+        if (rows >= killAt) raise(SIGKILL);
+      });
+      return 11;  // never reached
+    });
+    ASSERT_EQ(code, -1) << "not killed at " << killAt;
+    bool temporary = false;
     for (const auto& name : FolderEntries(dir.path())) {
-      if (name.rfind(".quarn2dif-", 0) == 0) ++killedWithTemporary;
+      temporary = temporary || name.rfind(".quarn2dif-", 0) == 0;
+      if (name.size() > 4 && name.substr(name.size() - 4) == ".dif") {
+        const std::string bytes = ReadBytes(dir.File(name));
+        EXPECT_EQ(bytes.substr(bytes.size() - 11), "-1,0\r\nEOD\r\n") << name << " after a kill at " << killAt;
+      }
     }
+    EXPECT_TRUE(temporary) << "killed at " << killAt << " with no file being written";
   }
   ASSERT_TRUE(Convert(dir.File("long.csv")).Ok);
   std::vector<std::string> expected = {"long.csv"};
   expected.insert(expected.end(), outputs.begin(), outputs.end());
   EXPECT_EQ(FolderEntries(dir.path()), expected);
-  // The kills did catch exports at work; otherwise the test showed nothing.
-  EXPECT_GT(killedWithTemporary, 0);
 }
 
 }  // namespace

@@ -1,14 +1,12 @@
 // What a settings save may replace: only the regular file this run held open
 // for writing; where none was found, a new one where nothing stands.
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <thread>
 
 #include "system/path_text.h"
 #include "settings/channel_settings.h"
@@ -118,29 +116,31 @@ TEST(SettingsSafety, AChainOfLinksIsFollowedToItsEnd) {
 }
 
 // Killed at any moment, a save leaves the old file or the new one, and the
-// next save removes its temporary.
+// next save removes its temporary. The kills come from the system, at bytes
+// of our choosing: a file-size limit whose signal ends the process when the
+// temporary reaches it.
 TEST(SettingsSafety, ASaveKilledAtAnyMomentLeavesNothingOnceTheNextHasRun) {
   TempDir dir;
   const std::string path = dir.File("quarn2dif.ini");
   ASSERT_TRUE(LoadAndSave(path));
   const std::string saved = ReadBytes(path);
-  int killedWithTemporary = 0;
-  for (int delayUs : {100, 300, 700, 1500, 3000, 5000, 8000, 13000, 20000, 30000}) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-      for (;;) LoadAndSave(path);
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(delayUs));
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    for (const auto& name : FolderEntries(dir.path())) {
-      if (name.rfind(".quarn2dif-", 0) == 0) ++killedWithTemporary;
-    }
-    ASSERT_EQ(ReadBytes(path), saved);
+  for (const long killAt : {1L, 100L, 200L, static_cast<long>(saved.size()) - 1}) {
+    const int code = RunInChild([&] {
+      const rlimit noCore{0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
+      LimitFileSize(killAt);
+      signal(SIGXFSZ, SIG_DFL);  // the limit ends the process instead of failing the write
+      LoadAndSave(path);
+      return 11;  // never reached
+    });
+    ASSERT_EQ(code, -1) << "not killed at byte " << killAt;
+    ASSERT_EQ(ReadBytes(path), saved) << killAt;
+    bool temporary = false;
+    for (const auto& name : FolderEntries(dir.path())) temporary = temporary || name.rfind(".quarn2dif-", 0) == 0;
+    EXPECT_TRUE(temporary) << "killed at byte " << killAt << " with no file being written";
   }
   ASSERT_TRUE(LoadAndSave(path));
   EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"quarn2dif.ini"});
-  EXPECT_GT(killedWithTemporary, 0);
 }
 
 }  // namespace

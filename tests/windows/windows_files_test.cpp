@@ -15,6 +15,7 @@
 #include "settings/channel_settings.h"
 #include "settings/settings_location.h"
 #include "support/convert_log.h"
+#include "support/start_table.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -32,13 +33,6 @@ std::string LogBytes(int rows) {
 }
 
 ExportResult Convert(const std::string& log) { return ConvertAsTheProgram(log); }
-
-ChannelTable StartTable() {
-  ChannelTable table;
-  ApplyDefaults(table);
-  TakeHeaderNames(table, u"\"Time\",\"Lambda\",\"Engine speed\",\"Boost\"", 4);
-  return table;
-}
 
 TEST(WindowsFiles, ALogAnotherProgramHoldsCannotBeOpened) {
   TempDir dir;
