@@ -23,9 +23,18 @@ bool RenameWithoutReplacing(const std::string& temp, const std::string& target) 
   if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS) return false;
   // A file system without that kind of rename: a new link fails on an existing name too.
-  if (link(temp.c_str(), target.c_str()) != 0) return false;
-  unlink(temp.c_str());
-  return true;
+  if (link(temp.c_str(), target.c_str()) == 0) {
+    unlink(temp.c_str());
+    return true;
+  }
+  if (errno == EEXIST) return false;
+  // Nor links (a share): the name is looked at, then taken.
+  struct stat st {};
+  if (lstat(target.c_str(), &st) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  return rename(temp.c_str(), target.c_str()) == 0;
 }
 
 // The mode bits of mode on fd; true also where the file system keeps no
