@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <string_view>
 
@@ -55,14 +56,13 @@ std::string FirstLine(const char* path) {
 uint64_t StartOf(uint64_t pid, bool& gone) {
   gone = false;
   const std::string path = "/proc/" + std::to_string(pid) + "/stat";
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  const FileHandle file(NativeHandle{open(path.c_str(), O_RDONLY | O_CLOEXEC)});
+  if (!file.Open()) {
     gone = errno == ENOENT && access("/proc/self/stat", R_OK) == 0;
     return 0;
   }
   char buffer[1024];
-  const ssize_t n = read(fd, buffer, sizeof(buffer) - 1);
-  close(fd);
+  const ssize_t n = read(file.value(), buffer, sizeof(buffer) - 1);
   if (n <= 0) return 0;
   const std::string_view stat(buffer, static_cast<size_t>(n));
   // The name in parentheses may hold anything; the fields after it do not.
@@ -90,14 +90,15 @@ TemporaryOwner FindThisProcess() {
   return owner;
 }
 
-// Certainly left behind: made here by a process that has ended, or untouched
-// for a day whoever made it.
+// Certainly left behind: made here by a process that has ended; made
+// elsewhere, untouched for a day. A process of ours that still runs keeps
+// its temporary however old it is.
 bool LeftBehind(const TemporaryOwner& owner, const struct stat& st) {
   const TemporaryOwner self = ThisProcessOwner();
   if (self.space != 0 && owner.space == self.space) {
     bool gone = false;
     const uint64_t start = StartOf(owner.pid, gone);
-    if (gone || (start != 0 && start != owner.start)) return true;
+    return gone || (start != 0 && start != owner.start);
   }
   return std::time(nullptr) - st.st_mtime > kForeignTemporaryAgeSeconds;
 }
@@ -148,8 +149,9 @@ void ForgetTemporary(const NativeName& name) {
 }
 
 void RemoveStaleTemporaries(const NativeName& folder) {
-  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-  if (dir == nullptr) return;
+  const std::unique_ptr<DIR, int (*)(DIR*)> stream(opendir(folder.empty() ? "." : folder.c_str()), closedir);
+  if (stream == nullptr) return;
+  DIR* dir = stream.get();
   const int dirFd = dirfd(dir);
   // One stream, read by this thread alone.
   while (const dirent* entry = readdir(dir)) {  // NOLINT(concurrency-mt-unsafe)
@@ -160,7 +162,6 @@ void RemoveStaleTemporaries(const NativeName& folder) {
       unlinkat(dirFd, entry->d_name, 0);
     }
   }
-  closedir(dir);
 }
 
 void RemoveTemporariesNow() {
@@ -174,10 +175,8 @@ void RemoveTemporariesNow() {
 }
 
 bool SyncFolder(const NativeName& folder) {
-  const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
+  const FileHandle dir(NativeHandle{open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)});
+  if (!dir.Open()) return false;
   // Some file systems cannot sync a folder (EINVAL): their names are as safe as they get.
-  const bool synced = fsync(fd) == 0 || errno == EINVAL;
-  close(fd);
-  return synced;
+  return fsync(dir.value()) == 0 || errno == EINVAL;
 }

@@ -35,21 +35,17 @@ std::string MachineIdentity() {
   return Utf16ToUtf8(TextOf(guid));
 }
 
-// Certainly left behind: made on this machine by a process that has ended,
-// or untouched for a day whoever made it.
+// Certainly left behind: made on this machine by a process that has ended;
+// made elsewhere, untouched for a day. A process of ours that still runs (or
+// that we cannot ask about) keeps its temporary however old it is.
 bool LeftBehind(const TemporaryOwner& owner, const FILETIME& written) {
   const TemporaryOwner self = ThisProcessOwner();
   if (self.space != 0 && owner.space == self.space && owner.pid <= 0xFFFFFFFFu) {
     const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(owner.pid));
-    if (process == nullptr) {
-      if (GetLastError() == ERROR_INVALID_PARAMETER) return true;  // no such process
-    } else {
-      DWORD code = 0;
-      const bool ended =
-          (GetExitCodeProcess(process, &code) != 0 && code != STILL_ACTIVE) || CreationOf(process) != owner.start;
-      CloseHandle(process);
-      if (ended) return true;
-    }
+    if (process == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;  // no such process
+    const FileHandle owned(NativeHandle{process});
+    DWORD code = 0;
+    return (GetExitCodeProcess(process, &code) != 0 && code != STILL_ACTIVE) || CreationOf(process) != owner.start;
   }
   FILETIME now{};
   GetSystemTimeAsFileTime(&now);

@@ -22,7 +22,8 @@ std::basic_string<C> Widen(std::string_view ascii) {
   return std::basic_string<C>(ascii.begin(), ascii.end());
 }
 
-// Reads decimal digits (or hexadecimal ones) from text at pos up to the next "-".
+// Reads decimal digits (or hexadecimal ones) from text at pos up to the next "-"
+// or the end.
 template <typename C>
 bool TakeNumber(std::basic_string_view<C> text, size_t& pos, uint64_t& value, bool hex = false) {
   const size_t start = pos;
@@ -37,7 +38,7 @@ bool TakeNumber(std::basic_string_view<C> text, size_t& pos, uint64_t& value, bo
       break;
     }
   }
-  return pos > start && (pos == text.size() || text[pos] == C('-') || text[pos] == C('.'));
+  return pos > start && (pos == text.size() || text[pos] == C('-'));
 }
 
 }  // namespace temp_name

@@ -157,6 +157,7 @@ TEST(OutputSafety, OnlyTemporariesCertainlyLeftBehindAreRemoved) {
       {TemporaryName<char>(gone, 0), true},
       {TemporaryName<char>(reused, 1), true},
       {TemporaryName<char>(self, 99), false},
+      {TemporaryName<char>(self, 98), false, true},  // ours and still running, however old
       {TemporaryName<char>(elsewhere, 2), false},
       {TemporaryName<char>(elsewhereAlive, 3), false},
       {TemporaryName<char>(elsewhere, 4), true, true},

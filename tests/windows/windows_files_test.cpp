@@ -134,15 +134,13 @@ TEST(WindowsFiles, OnlyTemporariesCertainlyLeftBehindAreRemoved) {
   elsewhere.space = self.space ^ 1;
   const std::string removed[] = {TemporaryName<char>(gone, 0), TemporaryName<char>(reused, 1)};
   const std::string old = TemporaryName<char>(elsewhere, 2);
+  // This process's own, however old, stays: it still runs.
   const std::string kept[] = {TemporaryName<char>(self, 3), TemporaryName<char>(elsewhere, 4), "run.csv"};
   for (const std::string& name : removed) WriteBytes(dir.File(name), "left behind");
   for (const std::string& name : kept) {
     if (name != "run.csv") WriteBytes(dir.File(name), "still being written");
   }
   WriteBytes(dir.File(old), "left behind long ago");
-  const HANDLE file =
-      CreateFileW(W(dir.File(old)).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
   FILETIME now{};
   GetSystemTimeAsFileTime(&now);
   ULARGE_INTEGER then{};
@@ -150,8 +148,13 @@ TEST(WindowsFiles, OnlyTemporariesCertainlyLeftBehindAreRemoved) {
   then.HighPart = now.dwHighDateTime;
   then.QuadPart -= 2ull * 86400 * 10'000'000;
   const FILETIME twoDaysAgo{then.LowPart, then.HighPart};
-  SetFileTime(file, nullptr, nullptr, &twoDaysAgo);
-  CloseHandle(file);
+  for (const std::string& name : {old, kept[0]}) {
+    const HANDLE file =
+        CreateFileW(W(dir.File(name)).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    SetFileTime(file, nullptr, nullptr, &twoDaysAgo);
+    CloseHandle(file);
+  }
   ASSERT_TRUE(Convert(dir.File("run.csv")).Ok);
   std::vector<std::string> expected(std::begin(kept), std::end(kept));
   expected.push_back("run.dif");
