@@ -25,46 +25,52 @@ namespace {
 constexpr const char* kProgram = "quarn2dif-batch";
 
 std::string UsageText() {
-  return std::string(
-             "Usage: quarn2dif-batch [OPTION]... LOG...\n"
-             "Converts each Quarn log into DIF files, exactly as \"Convert\" in the window\n"
-             "program does with the saved channel settings, and prints each file as soon as\n"
-             "it is written. A log of more than 65536 rows gives numbered files (_01.dif,\n"
-             "_02.dif, ...). An argument whose name ends in \".dif\" is skipped: it is an\n"
-             "export, not a log. No file written earlier in the same run is replaced.\n"
-             "\n"
-             "  --settings FILE    take the channel settings from FILE, which must exist;\n"
-             "                     without it, from the settings file of the window program\n"
-             "                     in this program's folder (beside it for a portable copy,\n"
-             "                     ") +
-         kInstalledSettingsPlace +
-         " for an installed one),\n"
-         "                     or the defaults where there is none. The settings file is\n"
-         "                     never written.\n"
-         "  --output-dir DIR   write the DIF files into DIR instead of beside each log,\n"
-         "                     under the same names (for logs on a read-only card)\n"
-         "  --help             show this help and exit\n"
-         "  --version          show the version and licence and exit\n"
-         "\n"
-         "Progress is shown on stderr when it is a terminal, for logs of 4 MiB or more.\n"
-         "\n"
-         "Exit status:\n"
-         "  0  every log was converted\n"
-         "  1  a log could not be read, an output could not be written, or the list\n"
-         "     of files could not be printed\n"
-         "  2  the command line was wrong, or the --settings file cannot be read\n"
-         "  129, 130, 143  interrupted by " +
-         kInterruptions +
-         ";\n"
-         "     the file being written is removed, the files listed before are complete\n";
+  std::string text =
+      "Usage: quarn2dif-batch [OPTION]... LOG...\n"
+      "Converts each Quarn log into DIF files, exactly as \"Convert\" in the window\n"
+      "program does with the saved channel settings, and prints each file as soon as\n"
+      "it is written. A log of more than 65536 rows gives numbered files (_01.dif,\n"
+      "_02.dif, ...). An argument whose name ends in \".dif\" is skipped: it is an\n"
+      "export, not a log. No file written earlier in the same run is replaced.\n"
+      "\n"
+      "  --settings FILE    take the channel settings from FILE, which must exist;\n"
+      "                     without it, from the settings file of the window program\n"
+      "                     in this program's folder (beside it for a portable copy,\n"
+      "                     ";
+  text += kInstalledSettingsPlace;
+  text +=
+      " for an installed one),\n"
+      "                     or the defaults where there is none. The settings file is\n"
+      "                     never written.\n"
+      "  --output-dir DIR   write the DIF files into DIR instead of beside each log,\n"
+      "                     under the same names (for logs on a read-only card)\n"
+      "  --help             show this help and exit\n"
+      "  --version          show the version and licence and exit\n"
+      "\n"
+      "Progress is shown on stderr when it is a terminal, for logs of 4 MiB or more.\n"
+      "\n"
+      "Exit status:\n"
+      "  0  every log was converted\n"
+      "  1  a log could not be read, an output could not be written, or the list\n"
+      "     of files could not be printed\n"
+      "  2  the command line was wrong, or the --settings file cannot be read\n"
+      "  129, 130, 143  interrupted by ";
+  text += kInterruptions;
+  text +=
+      ";\n"
+      "     the file being written is removed, the files listed before are complete\n";
+  return text;
 }
 
-constexpr const char* kVersionText = "quarn2dif-batch " QUARN2DIF_VERSION
-                                     "\n"
-                                     "Copyright (c) the quarn2dif developers\n"
-                                     "License: MIT <https://opensource.org/licenses/MIT>\n"
-                                     "This is free software: you are free to change and redistribute it.\n"
-                                     "There is NO WARRANTY, to the extent permitted by law.\n";
+// One line of the text a line of the code.
+// clang-format off
+constexpr const char* kVersionText =
+    "quarn2dif-batch " QUARN2DIF_VERSION "\n"
+    "Copyright (c) the quarn2dif developers\n"
+    "License: MIT <https://opensource.org/licenses/MIT>\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+// clang-format on
 
 std::atomic<bool> g_progressShown{false};
 
