@@ -10,9 +10,9 @@
 #include "convert/log_reader.h"
 
 struct ProgramState {
-  ChannelTable table;
+  ChannelTable Table;
   std::u16string LogPath;
-  LogData log;  // LogHeader, ColumnCount, LogRows
+  LogData Log;  // LogHeader, ColumnCount, LogRows
   int32_t TupleWidth = 0;
 };
 

@@ -10,10 +10,10 @@
 // What the stages need from the desktop.
 struct Frontend {
   // The file-open dialog: the chosen path, or "" when cancelled.
-  std::function<std::u16string()> chooseLog;
+  std::function<std::u16string()> ChooseLog;
   // Shows the settings window and runs its event loop until a close event;
   // false when no window could be created.
-  std::function<bool(ProgramState&)> runWindow;
+  std::function<bool(ProgramState&)> RunWindow;
 };
 
 // Runs one start of the program; the exit code, 0 on every path.

@@ -7,10 +7,10 @@
 namespace {
 
 struct Heading {
-  int id;
-  const char16_t* text;
-  int x;
-  int width;
+  int Id;
+  const char16_t* Text;
+  int X;
+  int Width;
 };
 // In the order of a row's controls, whose bases run 100, 110, ... 150.
 constexpr Heading kHeadings[] = {{3, u"In use", 10, 50}, {1, u"Fieldname", 70, 150}, {2, u"Unit", 230, 50},
@@ -20,7 +20,7 @@ constexpr Heading kHeadings[] = {{3, u"In use", 10, 50}, {1, u"Fieldname", 70, 1
 
 std::vector<WindowControl> WindowControls(int32_t columnCount) {
   std::vector<WindowControl> controls;
-  for (const Heading& h : kHeadings) controls.push_back({ControlKind::Heading, h.id, h.x, 10, h.width, 20, h.text, 0});
+  for (const Heading& h : kHeadings) controls.push_back({ControlKind::Heading, h.Id, h.X, 10, h.Width, 20, h.Text, 0});
   const int rows = std::max(UsedSlots(columnCount) - 1, 0);
   for (int k = 1; k <= rows; ++k) {
     const int y = 30 * k + 10;
@@ -39,7 +39,7 @@ std::vector<WindowControl> WindowControls(int32_t columnCount) {
 
 std::u16string AccessibleName(int id, const std::u16string& channelName) {
   const int column = std::clamp(id / 10 - kEnabledBoxBase / 10, 0, static_cast<int>(std::size(kHeadings)) - 1);
-  return std::u16string(kHeadings[column].text) + u": " + channelName;
+  return std::u16string(kHeadings[column].Text) + u": " + channelName;
 }
 
 std::u16string_view StatusFileName(std::u16string_view logPath) {
@@ -64,26 +64,26 @@ std::u16string ExportFailureMessage(const std::u16string& file, const std::u16st
   return u"The DIF file could not be written:\n" + file + u"\n\n" + reason;
 }
 
-void ToggleChannel(ProgramState& state, int channel, bool checked) { state.table[channel].Enabled = checked ? 1 : 0; }
+void ToggleChannel(ProgramState& state, int channel, bool checked) { state.Table[channel].Enabled = checked ? 1 : 0; }
 
 bool ChooseColour(ProgramState& state, int channel, int32_t chosen) {
   if (chosen < 0) return false;
-  state.table[channel].Color = chosen;
+  state.Table[channel].Color = chosen;
   return true;
 }
 
 ExportResult ConvertRows(ProgramState& state, const std::vector<RowTexts>& rows, const ProgressCallback& setProgress) {
   for (size_t i = 0; i < rows.size(); ++i) {
-    Channel& c = state.table[i + 1];
-    c.Name = rows[i].name;
-    c.Unit = rows[i].unit;
-    c.Min = rows[i].min;
-    c.Max = rows[i].max;
+    Channel& c = state.Table[i + 1];
+    c.Name = rows[i].Name;
+    c.Unit = rows[i].Unit;
+    c.Min = rows[i].Min;
+    c.Max = rows[i].Max;
   }
   return ExportTable(state, setProgress);
 }
 
 void ResetChannels(ProgramState& state) {
-  ApplyDefaults(state.table);
-  TakeHeaderNames(state.table, state.log.LogHeader, state.log.ColumnCount);
+  ApplyDefaults(state.Table);
+  TakeHeaderNames(state.Table, state.Log.LogHeader, state.Log.ColumnCount);
 }

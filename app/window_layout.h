@@ -36,14 +36,14 @@ inline constexpr int kResetButtonId = 150;
 enum class ControlKind { Heading, CheckBox, TextField, Swatch, Button };
 
 struct WindowControl {
-  ControlKind kind;
-  int id;
-  int x;
-  int y;
-  int width;
-  int height;
-  std::u16string text;  // a heading's or a button's caption
-  int channel;          // the table slot a row's control shows; 0 for the others
+  ControlKind Kind;
+  int Id;
+  int X;
+  int Y;
+  int Width;
+  int Height;
+  std::u16string Text;  // a heading's or a button's caption
+  int Channel;          // the table slot a row's control shows; 0 for the others
   bool operator==(const WindowControl&) const = default;
 };
 
@@ -68,10 +68,10 @@ std::u16string OneLineText(std::u16string_view text);
 
 // The texts typed into a row, as "Convert" copies them.
 struct RowTexts {
-  std::u16string name;
-  std::u16string unit;
-  std::u16string min;
-  std::u16string max;
+  std::u16string Name;
+  std::u16string Unit;
+  std::u16string Min;
+  std::u16string Max;
 };
 
 // The events. A click changes the table at once; typed texts wait for "Convert".

@@ -4,22 +4,22 @@
 #pragma once
 
 struct ScreenArea {
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
+  int X = 0;
+  int Y = 0;
+  int Width = 0;
+  int Height = 0;
 };
 
 struct FrameMargins {
-  int left = 0;
-  int top = 0;
-  int right = 0;
-  int bottom = 0;
+  int Left = 0;
+  int Top = 0;
+  int Right = 0;
+  int Bottom = 0;
 };
 
 struct ClientOrigin {
-  int x = 0;
-  int y = 0;
+  int X = 0;
+  int Y = 0;
   bool operator==(const ClientOrigin&) const = default;
 };
 

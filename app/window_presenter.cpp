@@ -10,70 +10,70 @@ namespace {
 constexpr std::chrono::milliseconds kProgressEvery{50};
 
 void ShowRow(WindowPresenter& p, int k) {
-  const Channel& c = p.state.table[k];
-  p.view.setBox(kEnabledBoxBase + k, c.Enabled != 0);
-  p.view.showColor(kColorSwatchBase + k, c.Color);
+  const Channel& c = p.State.Table[k];
+  p.View.SetBox(kEnabledBoxBase + k, c.Enabled != 0);
+  p.View.ShowColor(kColorSwatchBase + k, c.Color);
   for (const auto& [base, text] : {std::pair{kNameFieldBase, &c.Name}, std::pair{kUnitFieldBase, &c.Unit},
                                    std::pair{kMinFieldBase, &c.Min}, std::pair{kMaxFieldBase, &c.Max}}) {
-    p.view.setText(base + k, *text);
+    p.View.SetText(base + k, *text);
   }
-  if (p.view.nameControl) {
+  if (p.View.NameControl) {
     for (const int base :
          {kEnabledBoxBase, kNameFieldBase, kUnitFieldBase, kColorSwatchBase, kMinFieldBase, kMaxFieldBase}) {
-      p.view.nameControl(base + k, AccessibleName(base + k, c.Name));
+      p.View.NameControl(base + k, AccessibleName(base + k, c.Name));
     }
   }
 }
 
 void Convert(WindowPresenter& p) {
-  if (p.converted) return;
-  p.converted = true;
+  if (p.Converted) return;
+  p.Converted = true;
   std::vector<RowTexts> typed;
-  for (int k = 1; k <= RowCount(p.state); ++k) {
-    typed.push_back({p.view.text(kNameFieldBase + k), p.view.text(kUnitFieldBase + k), p.view.text(kMinFieldBase + k),
-                     p.view.text(kMaxFieldBase + k)});
+  for (int k = 1; k <= RowCount(p.State); ++k) {
+    typed.push_back({p.View.Text(kNameFieldBase + k), p.View.Text(kUnitFieldBase + k), p.View.Text(kMinFieldBase + k),
+                     p.View.Text(kMaxFieldBase + k)});
   }
-  const int32_t maximum = ProgressMaximum(p.state.log.LogRows.size());
+  const int32_t maximum = ProgressMaximum(p.State.Log.LogRows.size());
   int32_t last = 0;
-  const ExportResult result = ConvertRows(p.state, typed, [&](int64_t n) {
+  const ExportResult result = ConvertRows(p.State, typed, [&](int64_t n) {
     // A bar counts in int: a log beyond that fills it at its maximum.
     last = static_cast<int32_t>(std::min<int64_t>(n, maximum));
     ReportProgress(p, last, maximum);
   });
-  p.view.showProgress(last);
-  if (!result.Ok) p.view.reportFailure(result.FailedFile, result.Reason);
-  p.view.close();
+  p.View.ShowProgress(last);
+  if (!result.Ok) p.View.ReportFailure(result.FailedFile, result.Reason);
+  p.View.Close();
 }
 
 }  // namespace
 
-int RowCount(const ProgramState& state) { return std::max(UsedSlots(state.log.ColumnCount) - 1, 0); }
+int RowCount(const ProgramState& state) { return std::max(UsedSlots(state.Log.ColumnCount) - 1, 0); }
 
 void ShowTable(WindowPresenter& p) {
-  for (int k = 1; k <= RowCount(p.state); ++k) ShowRow(p, k);
+  for (int k = 1; k <= RowCount(p.State); ++k) ShowRow(p, k);
 }
 
 void ControlClicked(WindowPresenter& p, int id, bool checked) {
-  if (p.closed) return;
+  if (p.Closed) return;
   if (id == kConvertButtonId) {
     Convert(p);
   } else if (id == kResetButtonId) {
-    ResetChannels(p.state);
+    ResetChannels(p.State);
     ShowTable(p);
-  } else if (id > kEnabledBoxBase && id <= kEnabledBoxBase + RowCount(p.state)) {
-    ToggleChannel(p.state, id - kEnabledBoxBase, checked);
-  } else if (id > kColorSwatchBase && id <= kColorSwatchBase + RowCount(p.state)) {
+  } else if (id > kEnabledBoxBase && id <= kEnabledBoxBase + RowCount(p.State)) {
+    ToggleChannel(p.State, id - kEnabledBoxBase, checked);
+  } else if (id > kColorSwatchBase && id <= kColorSwatchBase + RowCount(p.State)) {
     const int k = id - kColorSwatchBase;
-    const int32_t chosen = p.view.pickColor(p.state.table[k].Color);
-    if (ChooseColour(p.state, k, chosen)) p.view.showColor(id, chosen);
+    const int32_t chosen = p.View.PickColor(p.State.Table[k].Color);
+    if (ChooseColour(p.State, k, chosen)) p.View.ShowColor(id, chosen);
   }
 }
 
-void WindowClosed(WindowPresenter& p) { p.closed = true; }
+void WindowClosed(WindowPresenter& p) { p.Closed = true; }
 
 void ReportProgress(WindowPresenter& p, int32_t position, int32_t maximum) {
   const auto now = std::chrono::steady_clock::now();
-  if (position != maximum && now - p.lastProgress < kProgressEvery) return;
-  p.lastProgress = now;
-  p.view.showProgress(position);
+  if (position != maximum && now - p.LastProgress < kProgressEvery) return;
+  p.LastProgress = now;
+  p.View.ShowProgress(position);
 }

@@ -13,23 +13,23 @@
 #include "app/window_layout.h"
 
 struct WindowView {
-  std::function<void(int id, bool checked)> setBox;                 // draws; reports no click
-  std::function<void(int id, const std::u16string& text)> setText;  // its beginning in view
-  std::function<std::u16string(int id)> text;
-  std::function<void(int id, int32_t color)> showColor;                 // 0x00BBGGRR
-  std::function<void(int id, const std::u16string& name)> nameControl;  // for screen readers; may be empty
-  std::function<void(int32_t position)> showProgress;
-  std::function<int32_t(int32_t current)> pickColor;  // the chosen colour, or -1 when cancelled
-  std::function<void(const std::u16string& file, const std::u16string& reason)> reportFailure;
-  std::function<void()> close;  // asks for the close event that ends the loop
+  std::function<void(int id, bool checked)> SetBox;                 // draws; reports no click
+  std::function<void(int id, const std::u16string& text)> SetText;  // its beginning in view
+  std::function<std::u16string(int id)> Text;
+  std::function<void(int id, int32_t color)> ShowColor;                 // 0x00BBGGRR
+  std::function<void(int id, const std::u16string& name)> NameControl;  // for screen readers; may be empty
+  std::function<void(int32_t position)> ShowProgress;
+  std::function<int32_t(int32_t current)> PickColor;  // the chosen colour, or -1 when cancelled
+  std::function<void(const std::u16string& file, const std::u16string& reason)> ReportFailure;
+  std::function<void()> Close;  // asks for the close event that ends the loop
 };
 
 struct WindowPresenter {
-  ProgramState& state;
-  WindowView view;
-  bool converted = false;  // "Convert" runs once, whatever clicks queued up
-  bool closed = false;     // after the close event, clicks change nothing
-  std::chrono::steady_clock::time_point lastProgress{};
+  ProgramState& State;
+  WindowView View;
+  bool Converted = false;  // "Convert" runs once, whatever clicks queued up
+  bool Closed = false;     // after the close event, clicks change nothing
+  std::chrono::steady_clock::time_point LastProgress{};
 };
 
 // Every row as the table has it: box, texts, colour.

@@ -164,10 +164,10 @@ bool EndsWithDif(std::u16string_view name) {
 }
 
 struct Run {
-  std::u16string settingsPath;
-  SettingsStore settings;       // read once, never written
-  std::u16string outputFolder;  // "" beside each log
-  std::vector<FileId> written;  // every file this run wrote
+  std::u16string SettingsPath;
+  SettingsStore Settings;       // read once, never written
+  std::u16string OutputFolder;  // "" beside each log
+  std::vector<FileId> Written;  // every file this run wrote
 };
 
 // Converts one log; false when it could not be read or an output not written.
@@ -178,23 +178,23 @@ bool ConvertLog(const std::u16string& log, Run& run) {
       OpenLog(state, log, [&progress](int64_t done, int64_t total) { progress.Show("reading", done, total); });
   progress.Clear();
   if (!read) {
-    if (state.log.OutOfMemory) {
+    if (state.Log.OutOfMemory) {
       Complain("not enough memory to read " + Shown(log));
     } else {
-      Complain(Shown(log) + ": cannot be read: " + Utf16ToUtf8(state.log.OpenFailure));
+      Complain(Shown(log) + ": cannot be read: " + Utf16ToUtf8(state.Log.OpenFailure));
     }
     return false;
   }
-  ApplyChannelSettings(run.settings, state.table, state.log.ColumnCount);
+  ApplyChannelSettings(run.Settings, state.Table, state.Log.ColumnCount);
 
   ExportOptions options;
-  options.outputFolder = run.outputFolder;
-  options.writtenBefore = run.written;
-  options.fileWritten = [&progress](const std::u16string& file) {
+  options.OutputFolder = run.OutputFolder;
+  options.WrittenBefore = run.Written;
+  options.FileWritten = [&progress](const std::u16string& file) {
     progress.Clear();
     ListWritten(file);
   };
-  const auto rows = static_cast<int64_t>(state.log.LogRows.size());
+  const auto rows = static_cast<int64_t>(state.Log.LogRows.size());
   ExportResult result;
   {
     const InterruptionGate gate;
@@ -207,7 +207,7 @@ bool ConvertLog(const std::u16string& log, Run& run) {
         options);
     progress.Clear();
   }
-  run.written.insert(run.written.end(), result.WrittenIds.begin(), result.WrittenIds.end());
+  run.Written.insert(run.Written.end(), result.WrittenIds.begin(), result.WrittenIds.end());
   if (!result.Ok) Complain(Shown(result.FailedFile) + ": cannot be written: " + Utf16ToUtf8(result.Reason));
   return result.Ok;
 }
@@ -244,11 +244,11 @@ int RunBatch(int argc, char** argv) {
     if (option == -1) break;
     switch (option) {
       case kSettings:
-        run.settingsPath = ArgumentText(optarg);
+        run.SettingsPath = ArgumentText(optarg);
         settingsGiven = true;
         break;
       case kOutputDir:
-        run.outputFolder = ArgumentText(optarg);
+        run.OutputFolder = ArgumentText(optarg);
         break;
       case kHelp:
         return PrintText(UsageText().c_str());
@@ -266,24 +266,24 @@ int RunBatch(int argc, char** argv) {
   if (logs.empty()) return UsageError("no log given");
 
   if (settingsGiven) {
-    const std::string problem = ReadableFileProblem(run.settingsPath);
+    const std::string problem = ReadableFileProblem(run.SettingsPath);
     if (!problem.empty()) {
-      Complain(Shown(run.settingsPath) + ": cannot be read: " + problem);
+      Complain(Shown(run.SettingsPath) + ": cannot be read: " + problem);
       return 2;
     }
   } else {
     // The window program's settings: it stands in the same folder as this one.
-    run.settingsPath = ChooseSettingsPath(DirectoryOf(ProgramPath()) + u"quarn2dif");
+    run.SettingsPath = ChooseSettingsPath(DirectoryOf(ProgramPath()) + u"quarn2dif");
   }
-  if (!run.outputFolder.empty()) {
-    if (!IsFolder(run.outputFolder)) {
-      Complain(Shown(run.outputFolder) + ": not a folder");
+  if (!run.OutputFolder.empty()) {
+    if (!IsFolder(run.OutputFolder)) {
+      Complain(Shown(run.OutputFolder) + ": not a folder");
       return 2;
     }
-    if (run.outputFolder.back() != u'/' && run.outputFolder.back() != u'\\') run.outputFolder += kSeparator;
+    if (run.OutputFolder.back() != u'/' && run.OutputFolder.back() != u'\\') run.OutputFolder += kSeparator;
   }
 
-  OpenSettings(run.settings, run.settingsPath, false);
+  OpenSettings(run.Settings, run.SettingsPath, false);
   CatchInterruptions(&g_progressShown);
   bool allConverted = true;
   for (const std::u16string& log : logs) {

@@ -37,18 +37,18 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Outcome {
-  double seconds = 0;
-  double readSeconds = 0;
-  long peakKiB = 0;
-  long long bytesOut = 0;
-  int files = 0;
+  double Seconds = 0;
+  double ReadSeconds = 0;
+  long PeakKiB = 0;
+  long long BytesOut = 0;
+  int Files = 0;
 };
 
 struct Setup {
-  std::string log;
-  std::string folder;
-  bool keepOldFiles = false;  // replace the last round's files instead of writing new ones
-  bool oneCore = false;
+  std::string Log;
+  std::string Folder;
+  bool KeepOldFiles = false;  // replace the last round's files instead of writing new ones
+  bool OneCore = false;
 };
 
 long long FileSize(const std::string& path) {
@@ -59,11 +59,11 @@ long long FileSize(const std::string& path) {
 
 #ifdef _WIN32
 Outcome Measure(Outcome (*run)(const Setup&), const Setup& setup) {
-  if (setup.oneCore) SetProcessAffinityMask(GetCurrentProcess(), 1);
+  if (setup.OneCore) SetProcessAffinityMask(GetCurrentProcess(), 1);
   Outcome o = run(setup);
   PROCESS_MEMORY_COUNTERS counters{};
   GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
-  o.peakKiB = static_cast<long>(counters.PeakWorkingSetSize / 1024);
+  o.PeakKiB = static_cast<long>(counters.PeakWorkingSetSize / 1024);
   return o;
 }
 #else
@@ -74,7 +74,7 @@ Outcome Measure(Outcome (*run)(const Setup&), const Setup& setup) {
   const pid_t pid = fork();
   if (pid == 0) {
     close(pipeFds[0]);
-    if (setup.oneCore) {
+    if (setup.OneCore) {
       cpu_set_t one;
       CPU_ZERO(&one);
       CPU_SET(0, &one);
@@ -83,7 +83,7 @@ Outcome Measure(Outcome (*run)(const Setup&), const Setup& setup) {
     Outcome o = run(setup);
     struct rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
-    o.peakKiB = usage.ru_maxrss;
+    o.PeakKiB = usage.ru_maxrss;
     if (write(pipeFds[1], &o, sizeof(o)) != static_cast<ssize_t>(sizeof(o))) _exit(1);
     _exit(0);
   }
@@ -112,25 +112,25 @@ void RemoveExport(const std::string& folder) {
 }
 
 Outcome Convert(const Setup& setup) {
-  if (!setup.keepOldFiles) RemoveExport(setup.folder);  // new files, as the floor writes
+  if (!setup.KeepOldFiles) RemoveExport(setup.Folder);  // new files, as the floor writes
   const auto start = Clock::now();
   ChannelTable table;
   ApplyDefaults(table);
   LogData data;
-  if (!ReadLog(Utf8ToUtf16(setup.log), data, table)) std::exit(1);
+  if (!ReadLog(Utf8ToUtf16(setup.Log), data, table)) std::exit(1);
   const double readSeconds = std::chrono::duration<double>(Clock::now() - start).count();
   for (int32_t k = 1; k < data.ColumnCount; ++k) table[k].Enabled = 1;
   DeriveLabels(table, data.ColumnCount);
   ExportOptions options;
-  options.log = data.LogId;
+  options.Log = data.LogId;
   const ExportResult result =
-      DifExport(Utf8ToUtf16(setup.log), data.LogRows, data.ColumnCount, table, data.ColumnCount, {}, options);
+      DifExport(Utf8ToUtf16(setup.Log), data.LogRows, data.ColumnCount, table, data.ColumnCount, {}, options);
   Outcome o;
-  o.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  o.readSeconds = readSeconds;
+  o.Seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  o.ReadSeconds = readSeconds;
   if (!result.Ok) std::exit(1);
-  o.files = static_cast<int>(result.Written.size());
-  for (const auto& name : result.Written) o.bytesOut += FileSize(Utf16ToUtf8(name));
+  o.Files = static_cast<int>(result.Written.size());
+  for (const auto& name : result.Written) o.BytesOut += FileSize(Utf16ToUtf8(name));
   return o;
 }
 
@@ -142,7 +142,7 @@ Outcome Floor(const Setup& setup) {
   const auto start = Clock::now();
   std::vector<char> buffer(1 << 20);
   // Unbuffered: each call is one read or write of the system.
-  std::FILE* in = std::fopen(setup.log.c_str(), "rb");
+  std::FILE* in = std::fopen(setup.Log.c_str(), "rb");
   if (in == nullptr) std::exit(1);
   std::setvbuf(in, nullptr, _IONBF, 0);
   while (std::fread(buffer.data(), 1, buffer.size(), in) > 0) {
@@ -150,7 +150,7 @@ Outcome Floor(const Setup& setup) {
   std::fclose(in);
   const long long perFile = gFloorBytes / gFloorFiles;
   for (int f = 0; f < gFloorFiles; ++f) {
-    const std::string name = setup.folder + "/floor_" + std::to_string(f) + ".bin";
+    const std::string name = setup.Folder + "/floor_" + std::to_string(f) + ".bin";
     std::FILE* out = std::fopen((name + ".tmp").c_str(), "wb");
     if (out == nullptr) std::exit(1);
     std::setvbuf(out, nullptr, _IONBF, 0);
@@ -169,14 +169,14 @@ Outcome Floor(const Setup& setup) {
     fsync(fileno(out));
     std::fclose(out);
     std::rename((name + ".tmp").c_str(), name.c_str());
-    const int folder = open(setup.folder.c_str(), O_RDONLY | O_DIRECTORY);
+    const int folder = open(setup.Folder.c_str(), O_RDONLY | O_DIRECTORY);
     fsync(folder);
     close(folder);
 #endif
   }
   Outcome o;
-  o.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  for (int f = 0; f < gFloorFiles; ++f) Remove(setup.folder + "/floor_" + std::to_string(f) + ".bin");
+  o.Seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  for (int f = 0; f < gFloorFiles; ++f) Remove(setup.Folder + "/floor_" + std::to_string(f) + ".bin");
   return o;
 }
 
@@ -185,7 +185,7 @@ Outcome Best(Outcome (*run)(const Setup&), const Setup& setup, int rounds) {
   Outcome best;
   for (int round = 0; round < rounds; ++round) {
     const Outcome o = Measure(run, setup);
-    if (round == 0 || o.seconds < best.seconds) best = o;
+    if (round == 0 || o.Seconds < best.Seconds) best = o;
   }
   return best;
 }
@@ -205,11 +205,11 @@ int main(int argc, char** argv) {
     if (folder.empty()) return 1;
   }
   Setup setup{folder + "/bench.csv", folder};
-  if (!WriteBenchLog(setup.log, rows)) {
-    std::perror(setup.log.c_str());
+  if (!WriteBenchLog(setup.Log, rows)) {
+    std::perror(setup.Log.c_str());
     return 1;
   }
-  const long long logBytes = FileSize(setup.log);
+  const long long logBytes = FileSize(setup.Log);
   const int rounds = rows > 2000000 ? 3 : 7;
 
   // The export and the floor take turns, so that both see the same machine.
@@ -217,34 +217,34 @@ int main(int argc, char** argv) {
   Outcome bestFloor;
   for (int round = 0; round < rounds; ++round) {
     const Outcome c = Measure(Convert, setup);
-    if (round == 0 || c.seconds < best.seconds) best = c;
-    gFloorBytes = c.bytesOut;
-    gFloorFiles = c.files;
+    if (round == 0 || c.Seconds < best.Seconds) best = c;
+    gFloorBytes = c.BytesOut;
+    gFloorFiles = c.Files;
     const Outcome f = Measure(Floor, setup);
-    if (round == 0 || f.seconds < bestFloor.seconds) bestFloor = f;
+    if (round == 0 || f.Seconds < bestFloor.Seconds) bestFloor = f;
   }
   Setup replacing = setup;
-  replacing.keepOldFiles = true;
+  replacing.KeepOldFiles = true;
   const Outcome durable = Best(Convert, replacing, rounds);
   Setup single = setup;
-  single.oneCore = true;
+  single.OneCore = true;
   const Outcome oneCore = Best(Convert, single, rounds);
 
   const double logMiB = static_cast<double>(logBytes) / (1 << 20);
-  const double peakMiB = static_cast<double>(best.peakKiB) / 1024;
+  const double peakMiB = static_cast<double>(best.PeakKiB) / 1024;
   const double memoryBound = 2.5 * logMiB + 32;
-  const double ratio = best.seconds / bestFloor.seconds;
-  std::printf("log: %lld rows, %.1f MiB; export: %d files, %.1f MiB; best of %d rounds\n", rows, logMiB, best.files,
-              static_cast<double>(best.bytesOut) / (1 << 20), rounds);
-  std::printf("read + export, both cores: %.3f s (read %.3f s, export %.3f s)\n", best.seconds, best.readSeconds,
-              best.seconds - best.readSeconds);
-  std::printf("floor (read the bytes, write as many): %.3f s; ratio %.2f (target <= 3)\n", bestFloor.seconds, ratio);
-  std::printf("read + export, one core: %.3f s; ratio %.2f\n", oneCore.seconds, oneCore.seconds / bestFloor.seconds);
-  std::printf("read + export, every output existing: %.3f s\n", durable.seconds);
+  const double ratio = best.Seconds / bestFloor.Seconds;
+  std::printf("log: %lld rows, %.1f MiB; export: %d files, %.1f MiB; best of %d rounds\n", rows, logMiB, best.Files,
+              static_cast<double>(best.BytesOut) / (1 << 20), rounds);
+  std::printf("read + export, both cores: %.3f s (read %.3f s, export %.3f s)\n", best.Seconds, best.ReadSeconds,
+              best.Seconds - best.ReadSeconds);
+  std::printf("floor (read the bytes, write as many): %.3f s; ratio %.2f (target <= 3)\n", bestFloor.Seconds, ratio);
+  std::printf("read + export, one core: %.3f s; ratio %.2f\n", oneCore.Seconds, oneCore.Seconds / bestFloor.Seconds);
+  std::printf("read + export, every output existing: %.3f s\n", durable.Seconds);
   std::printf("peak memory: %.1f MiB = %.2f x the log (bound 2.5 x + 32 MiB = %.1f MiB)\n", peakMiB, peakMiB / logMiB,
               memoryBound);
   if (argc <= 2) {
-    Remove(setup.log);
+    Remove(setup.Log);
     RemoveExport(folder);
     Remove(folder);
   }

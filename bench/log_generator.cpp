@@ -6,10 +6,10 @@
 namespace {
 
 struct Random {
-  uint64_t state = 0x9E3779B97F4A7C15ull;
+  uint64_t State = 0x9E3779B97F4A7C15ull;
   uint32_t Next(uint32_t below) {
-    state = state * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<uint32_t>(state >> 33) % below;
+    State = State * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<uint32_t>(State >> 33) % below;
   }
 };
 

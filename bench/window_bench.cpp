@@ -33,11 +33,11 @@ int main(int argc, char** argv) {
   for (int round = 0; round < 5; ++round) {
     const auto start = std::chrono::steady_clock::now();
     ProgramState state;
-    ApplyDefaults(state.table);
+    ApplyDefaults(state.Table);
     state.LogPath = std::u16string(log.begin(), log.end());
-    if (!ReadLog(state.LogPath, state.log, state.table)) return 1;
+    if (!ReadLog(state.LogPath, state.Log, state.Table)) return 1;
     SettingsStore store;
-    LoadChannelSettings(store, state.LogPath + u".none.ini", state.table, state.log.ColumnCount);
+    LoadChannelSettings(store, state.LogPath + u".none.ini", state.Table, state.Log.ColumnCount);
     SettingsWindow window(state);
     QCoreApplication::processEvents();  // shown and painted
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -7,10 +7,10 @@
 namespace {
 
 struct DataDefault {
-  const char16_t* unit;
-  const char16_t* min;
-  const char16_t* max;
-  int32_t color;
+  const char16_t* Unit;
+  const char16_t* Min;
+  const char16_t* Max;
+  int32_t Color;
 };
 
 // Slots 1 to 8; slot 9 has no defaults at all.
@@ -30,10 +30,10 @@ void ApplyDefaults(ChannelTable& table) {
   table[0].Enabled = 1;
   for (size_t k = 1; k <= std::size(kDataDefaults); ++k) {
     const DataDefault& d = kDataDefaults[k - 1];
-    table[k].Unit = d.unit;
-    table[k].Min = d.min;
-    table[k].Max = d.max;
-    table[k].Color = d.color;
+    table[k].Unit = d.Unit;
+    table[k].Min = d.Min;
+    table[k].Max = d.Max;
+    table[k].Color = d.Color;
     table[k].Enabled = 1;
   }
 }

@@ -38,7 +38,7 @@ Chunk& ChunkFormatter::Take(size_t i) {
   std::unique_lock<std::mutex> lock(mutex_);
   // While chunk i is not ready, this thread formats the next chunk no
   // helper has taken yet, rather than wait.
-  while (!chunks_[i].ready) {
+  while (!chunks_[i].Ready) {
     if (next_ < chunks_.size() && (next_ == i || next_ < written_ + lead_)) {
       const size_t j = next_++;
       lock.unlock();
@@ -54,8 +54,8 @@ Chunk& ChunkFormatter::Take(size_t i) {
 void ChunkFormatter::Done(size_t i) {
   {
     const std::lock_guard<std::mutex> lock(mutex_);
-    chunks_[i].bytes.Clear();
-    spare_.push_back(std::move(chunks_[i].bytes));
+    chunks_[i].Bytes.Clear();
+    spare_.push_back(std::move(chunks_[i].Bytes));
     written_ = i + 1;
   }
   changed_.notify_all();
@@ -80,7 +80,7 @@ void ChunkFormatter::Format(size_t i) {
     // Fresh memory costs the system a cleared page per 4 KiB: buffers are reused.
     const std::lock_guard<std::mutex> lock(mutex_);
     if (!spare_.empty()) {
-      chunk.bytes = std::move(spare_.back());
+      chunk.Bytes = std::move(spare_.back());
       spare_.pop_back();
     }
   }
@@ -90,15 +90,15 @@ void ChunkFormatter::Format(size_t i) {
     // Times count from the first row of each file.
     const int32_t fileStartMs = FileStartMsOf(rows_.Row(static_cast<size_t>(first / kRowsPerFile * kRowsPerFile)));
     for (int64_t r = first; r < end; ++r) {
-      AppendRowTuple(chunk.bytes, rows_.Row(static_cast<size_t>(r)), layout_, fileStartMs);
+      AppendRowTuple(chunk.Bytes, rows_.Row(static_cast<size_t>(r)), layout_, fileStartMs);
     }
   } catch (const std::bad_alloc&) {
-    chunk.bytes.Release();
-    chunk.outOfMemory = true;
+    chunk.Bytes.Release();
+    chunk.OutOfMemory = true;
   }
   {
     const std::lock_guard<std::mutex> lock(mutex_);
-    chunk.ready = true;
+    chunk.Ready = true;
   }
   changed_.notify_all();
 }

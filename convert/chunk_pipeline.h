@@ -19,9 +19,9 @@
 constexpr int64_t kChunkRows = 16384;  // a quarter file: chunks never cross files
 
 struct Chunk {
-  ByteBuffer bytes;
-  bool ready = false;
-  bool outOfMemory = false;
+  ByteBuffer Bytes;
+  bool Ready = false;
+  bool OutOfMemory = false;
 };
 
 class ChunkFormatter {

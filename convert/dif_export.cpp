@@ -28,8 +28,8 @@ bool WriteFile(const std::u16string& name, const std::string& descriptors, const
     while (rowsWritten < lastRow) {
       const auto index = static_cast<size_t>(rowsWritten / kChunkRows);
       Chunk& chunk = formatter.Take(index);
-      if (chunk.outOfMemory) throw std::bad_alloc();
-      if (!WriteAtomic(file, chunk.bytes.data(), chunk.bytes.size())) break;
+      if (chunk.OutOfMemory) throw std::bad_alloc();
+      if (!WriteAtomic(file, chunk.Bytes.data(), chunk.Bytes.size())) break;
       const int64_t chunkEnd =
           std::min(static_cast<int64_t>(logRows.size()), static_cast<int64_t>(index + 1) * kChunkRows);
       if (setProgress) {
@@ -61,20 +61,20 @@ ExportResult DifExport(std::u16string_view logPath, const RowList& logRows, int3
   try {
     const Layout layout = LayoutOf(table, columnCount);
     const std::string descriptors = DescriptorBlock(table, layout, tupleWidth);
-    names = ExportFileNames(logPath, logRows.size(), options.outputFolder);
+    names = ExportFileNames(logPath, logRows.size(), options.OutputFolder);
     TidyFolderOf(names.front());
     ChunkFormatter formatter(logRows, layout);
 
     int64_t rowsWritten = 0;
     for (size_t fileIndex = 0; fileIndex < names.size(); ++fileIndex) {
       const std::u16string& name = names[fileIndex];
-      std::u16string reason = ForbiddenTarget(name, options.log, options.writtenBefore);
+      std::u16string reason = ForbiddenTarget(name, options.Log, options.WrittenBefore);
       if (reason.empty() && WriteFile(name, descriptors, logRows, formatter, static_cast<int64_t>(fileIndex) + 1,
                                       rowsWritten, setProgress, reason)) {
         FileId id;
         if (FileIdOf(name, id)) result.WrittenIds.push_back(id);
         result.Written.push_back(name);
-        if (options.fileWritten) options.fileWritten(name);
+        if (options.FileWritten) options.FileWritten(name);
         continue;
       }
       result.Ok = false;

@@ -28,10 +28,10 @@ using ProgressCallback = std::function<void(int64_t rowsWritten)>;
 // Where the files go, which files an export must never replace whatever
 // their names, and who hears of each file as soon as it is in place.
 struct ExportOptions {
-  std::u16string outputFolder;        // "" beside the log; else ending in a separator
-  FileId log;                         // the log being read
-  std::vector<FileId> writtenBefore;  // files this run wrote already
-  std::function<void(const std::u16string& file)> fileWritten;
+  std::u16string OutputFolder;        // "" beside the log; else ending in a separator
+  FileId Log;                         // the log being read
+  std::vector<FileId> WrittenBefore;  // files this run wrote already
+  std::function<void(const std::u16string& file)> FileWritten;
 };
 
 // The export stops at the first file that cannot be written; files finished

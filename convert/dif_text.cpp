@@ -38,10 +38,10 @@ Layout LayoutOf(const ChannelTable& table, int32_t columnCount) {
   Layout layout;
   for (int32_t s = 0; s < UsedSlots(columnCount); ++s) {
     if (table[s].Enabled == 0) continue;
-    layout.exportedSlots.push_back(s);
-    if (s > 0) layout.dataSlots.push_back(s);
+    layout.ExportedSlots.push_back(s);
+    if (s > 0) layout.DataSlots.push_back(s);
   }
-  layout.fieldsNeeded = layout.exportedSlots.empty() ? 0 : static_cast<size_t>(layout.exportedSlots.back()) + 1;
+  layout.FieldsNeeded = layout.ExportedSlots.empty() ? 0 : static_cast<size_t>(layout.ExportedSlots.back()) + 1;
   return layout;
 }
 
@@ -67,28 +67,28 @@ std::string DescriptorBlock(const ChannelTable& table, const Layout& layout, int
   for (int32_t i = 2; i < tupleWidth; ++i) AddStringCell(out, u"");
 
   AddLabelTuple(out, u"From device:");
-  for (int32_t k : layout.dataSlots) AddStringCell(out, u"Quarn (Channel 1:" + IntText(k - 1) + u")");
+  for (int32_t k : layout.DataSlots) AddStringCell(out, u"Quarn (Channel 1:" + IntText(k - 1) + u")");
   AddLabelTuple(out, u"Name:");
-  for (int32_t k : layout.dataSlots) AddStringCell(out, table[k].Label);
+  for (int32_t k : layout.DataSlots) AddStringCell(out, table[k].Label);
   AddLabelTuple(out, u"Unit:");
-  for (int32_t k : layout.dataSlots) AddStringCell(out, table[k].Unit);
+  for (int32_t k : layout.DataSlots) AddStringCell(out, table[k].Unit);
   AddLabelTuple(out, u"Range:");
-  for (int32_t k : layout.dataSlots) AddNumberCell(out, table[k].Min);
+  for (int32_t k : layout.DataSlots) AddNumberCell(out, table[k].Min);
   AddLabelTuple(out, u"equiv(Sample):");
-  for (size_t i = 0; i < layout.dataSlots.size(); ++i) AddNumberCell(out, u"0");
+  for (size_t i = 0; i < layout.DataSlots.size(); ++i) AddNumberCell(out, u"0");
   AddLabelTuple(out, u"to:");
-  for (int32_t k : layout.dataSlots) AddNumberCell(out, table[k].Max);
+  for (int32_t k : layout.DataSlots) AddNumberCell(out, table[k].Max);
   AddLabelTuple(out, u"equiv(Sample):");
-  for (int32_t k : layout.dataSlots) AddNumberCell(out, IntValue(table[k].Max) < 10 ? u"1024" : u"4096");
+  for (int32_t k : layout.DataSlots) AddNumberCell(out, IntValue(table[k].Max) < 10 ? u"1024" : u"4096");
   AddLabelTuple(out, u"Color:");
-  for (int32_t k : layout.dataSlots) AddNumberCell(out, IntText(table[k].Color));
+  for (int32_t k : layout.DataSlots) AddNumberCell(out, IntText(table[k].Color));
   AddLabelTuple(out, u"-END-");
-  for (size_t i = 0; i < layout.dataSlots.size(); ++i) AddStringCell(out, u"");
+  for (size_t i = 0; i < layout.DataSlots.size(); ++i) AddStringCell(out, u"");
   AddLabelTuple(out, u"Session 1");
-  for (size_t i = 0; i < layout.dataSlots.size(); ++i) AddStringCell(out, u"");
+  for (size_t i = 0; i < layout.DataSlots.size(); ++i) AddStringCell(out, u"");
 
   AddTupleStart(out);
-  for (int32_t s : layout.exportedSlots) AddStringCell(out, ColumnTitle(table[s], s == 0));
+  for (int32_t s : layout.ExportedSlots) AddStringCell(out, ColumnTitle(table[s], s == 0));
   return out;
 }
 

@@ -12,9 +12,9 @@
 inline constexpr int64_t kRowsPerFile = 65536;
 
 struct Layout {
-  std::vector<int32_t> dataSlots;      // enabled data slots, ascending
-  std::vector<int32_t> exportedSlots;  // enabled slots with slot 0: the cells of a row
-  size_t fieldsNeeded = 0;             // how many fields of a row the cells reach
+  std::vector<int32_t> DataSlots;      // enabled data slots, ascending
+  std::vector<int32_t> ExportedSlots;  // enabled slots with slot 0: the cells of a row
+  size_t FieldsNeeded = 0;             // how many fields of a row the cells reach
 };
 
 // The slots an export writes, from the table's ticks.

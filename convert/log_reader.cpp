@@ -128,16 +128,16 @@ void ReadLines(LogFile& file, LogData& log, ChannelTable& table, const ReadProgr
   // many bytes as the file gave for it.
   RowList& rows = log.LogRows;
   const int64_t size = LogFileSize(file);
-  if (size > 0) rows.bytes.reserve(rows.bytes.size() + static_cast<size_t>(size));
+  if (size > 0) rows.Bytes.reserve(rows.Bytes.size() + static_cast<size_t>(size));
   // The system clears new memory page by page as it is first written, which
   // costs about as much as the reading itself: another core does it ahead,
   // for the bytes and for the line ends of lines of a usual length.
   std::jthread preparer;  // joined when the reading ends, however it ends
   if (size >= (8 << 20)) {
-    rows.ends.reserve(static_cast<size_t>(size) / 48);
+    rows.Ends.reserve(static_cast<size_t>(size) / 48);
     try {
-      preparer = std::jthread([bytes = rows.bytes.data(), byteCount = rows.bytes.capacity(), ends = rows.ends.data(),
-                               endBytes = rows.ends.capacityBytes()] {
+      preparer = std::jthread([bytes = rows.Bytes.data(), byteCount = rows.Bytes.capacity(), ends = rows.Ends.data(),
+                               endBytes = rows.Ends.capacityBytes()] {
         PrepareLargeMemory(bytes, byteCount * sizeof(char));
         PrepareLargeMemory(ends, endBytes);
       });
@@ -149,23 +149,23 @@ void ReadLines(LogFile& file, LogData& log, ChannelTable& table, const ReadProgr
   ByteSource src(file, progress, size);
   bool headerFound = false;
   while (src.More()) {
-    const size_t start = rows.bytes.size();
-    ReadLine(src, rows.bytes);
+    const size_t start = rows.Bytes.size();
+    ReadLine(src, rows.Bytes);
     // The last line of a log is never used: the logger may still be writing it.
     if (!src.More()) {
-      rows.bytes.truncate(start);
+      rows.Bytes.truncate(start);
       break;
     }
     if (headerFound) {
-      rows.ends.push_back(rows.bytes.size());
+      rows.Ends.push_back(rows.Bytes.size());
       continue;
     }
-    const std::string_view line(rows.bytes.data() + start, rows.bytes.size() - start);
+    const std::string_view line(rows.Bytes.data() + start, rows.Bytes.size() - start);
     if (!line.empty() && line.front() == '"') {
       TakeHeader(Utf8ToUtf16(line), log, table);
       headerFound = true;
     }
-    rows.bytes.truncate(start);
+    rows.Bytes.truncate(start);
   }
 }
 

@@ -88,13 +88,13 @@ class LineEnds {
 };
 
 struct RowList {
-  LargeVector<char> bytes;
-  LineEnds ends;
+  LargeVector<char> Bytes;
+  LineEnds Ends;
 
-  size_t size() const { return ends.size(); }
-  bool empty() const { return ends.empty(); }
+  size_t size() const { return Ends.size(); }
+  bool empty() const { return Ends.empty(); }
   std::string_view Row(size_t i) const {
-    const size_t begin = ends.Begin(i);
-    return std::string_view(bytes.data() + begin, ends.End(i) - begin);
+    const size_t begin = Ends.Begin(i);
+    return std::string_view(Bytes.data() + begin, Ends.End(i) - begin);
   }
 };

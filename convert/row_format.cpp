@@ -127,9 +127,9 @@ char* PutBytes(char* p, const char* src, size_t n) {
 }
 
 struct Cell {  // filled for every field a row's tuple needs, so left uninitialised here
-  size_t begin;
-  size_t size;
-  bool holdsColon;
+  size_t Begin;
+  size_t Size;
+  bool HoldsColon;
 };
 
 // The first `needed` fields of a row, eight bytes at a time; a field beyond
@@ -181,9 +181,9 @@ void SplitFields(std::string_view row, size_t needed, Cell* cells) {
 
 void AppendRowTuple(ByteBuffer& writer, std::string_view row, const Layout& layout, int32_t fileStartMs) {
   Cell cells[kChannelSlots];
-  SplitFields(row, layout.fieldsNeeded, cells);
+  SplitFields(row, layout.FieldsNeeded, cells);
   const char* bytes = row.data();
-  const size_t exported = layout.exportedSlots.size();
+  const size_t exported = layout.ExportedSlots.size();
   char* p = writer.Room(16 + exported * (8 + kMillisecondsMax) + row.size());
   // Each cell is "0," text "\r\nV\r\n"; the end of one and the start of the
   // next go in as one store.
@@ -194,11 +194,11 @@ void AppendRowTuple(ByteBuffer& writer, std::string_view row, const Layout& layo
   }
   p = Put(p, "0,");
   for (size_t n = 0; n < exported; ++n) {
-    const Cell& cell = cells[layout.exportedSlots[n]];
-    if (cell.holdsColon) {
-      p = PutMilliseconds(p, TimeCellMilliseconds(row.substr(cell.begin, cell.size), fileStartMs));
+    const Cell& cell = cells[layout.ExportedSlots[n]];
+    if (cell.HoldsColon) {
+      p = PutMilliseconds(p, TimeCellMilliseconds(row.substr(cell.Begin, cell.Size), fileStartMs));
     } else {
-      p = PutBytes(p, bytes + cell.begin, cell.size);
+      p = PutBytes(p, bytes + cell.Begin, cell.Size);
     }
     std::memcpy(p, "\r\nV\r\n0,", 8);  // the eighth byte is overwritten or left unused
     p += n + 1 < exported ? 7 : 5;

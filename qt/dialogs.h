@@ -11,12 +11,12 @@
 
 struct Dialogs {
   // The file-open dialog: a full path, or "" when cancelled.
-  std::function<std::u16string()> chooseLog;
+  std::function<std::u16string()> ChooseLog;
   // The colour picker, opened with colour preselected (0x00BBGGRR): the chosen
   // colour, or -1 when cancelled.
-  std::function<int32_t(QWidget* parent, int32_t color)> pickColor;
+  std::function<int32_t(QWidget* parent, int32_t color)> PickColor;
   // The one message the program shows: an export file that could not be written.
-  std::function<void(QWidget* parent, const std::u16string& file, const std::u16string& reason)> reportExportFailure;
+  std::function<void(QWidget* parent, const std::u16string& file, const std::u16string& reason)> ReportExportFailure;
 };
 
 // The real dialogs, unless a test put others in their place.

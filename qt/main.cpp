@@ -57,8 +57,8 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<SettingsWindow> window;  // on the screen until the program ends
   Frontend frontend;
-  frontend.chooseLog = [] { return ActiveDialogs().chooseLog(); };
-  frontend.runWindow = [&window](ProgramState& state) {
+  frontend.ChooseLog = [] { return ActiveDialogs().ChooseLog(); };
+  frontend.RunWindow = [&window](ProgramState& state) {
     window = std::make_unique<SettingsWindow>(state);
     window->RunUntilClosed();
     return true;

@@ -69,39 +69,39 @@ SettingsWindow::SettingsWindow(ProgramState& state) : QWidget(nullptr), state_(s
   compact.setPixelSize(10);
   setFont(compact);
 
-  for (const WindowControl& c : WindowControls(state_.log.ColumnCount)) {
-    const int id = c.id;
-    switch (c.kind) {
+  for (const WindowControl& c : WindowControls(state_.Log.ColumnCount)) {
+    const int id = c.Id;
+    switch (c.Kind) {
       case ControlKind::Heading: {
-        auto* label = Place(new QLabel(ToQString(c.text), this), c.id, c.x, c.y, c.width, c.height);
+        auto* label = Place(new QLabel(ToQString(c.Text), this), c.Id, c.X, c.Y, c.Width, c.Height);
         label->setAlignment(Qt::AlignCenter);
         break;
       }
       case ControlKind::CheckBox: {
-        auto* box = Place(new RowCheckBox(this), c.id, c.x, c.y, c.width, c.height);
+        auto* box = Place(new RowCheckBox(this), c.Id, c.X, c.Y, c.Width, c.Height);
         connect(box, &QCheckBox::toggled, this, [this, id](bool checked) { ControlClicked(presenter_, id, checked); });
         break;
       }
       case ControlKind::TextField:
-        TextField(this, c.id, c.x, c.y, c.width);
+        TextField(this, c.Id, c.X, c.Y, c.Width);
         break;
       case ControlKind::Swatch:
-        Place(new ColorSwatch(this), c.id, c.x, c.y, c.width, c.height)->onClick = [this, id] {
+        Place(new ColorSwatch(this), c.Id, c.X, c.Y, c.Width, c.Height)->onClick = [this, id] {
           ControlClicked(presenter_, id);
         };
         break;
       case ControlKind::Button: {
-        auto* button = Place(new QPushButton(ToQString(c.text), this), c.id, c.x, c.y, c.width, c.height);
-        if (c.id == kConvertButtonId) convert_ = button;
+        auto* button = Place(new QPushButton(ToQString(c.Text), this), c.Id, c.X, c.Y, c.Width, c.Height);
+        if (c.Id == kConvertButtonId) convert_ = button;
         connect(button, &QPushButton::clicked, this, [this, id] { ControlClicked(presenter_, id); });
         break;
       }
     }
   }
-  presenter_.view = View();
+  presenter_.View = View();
   ShowTable(presenter_);
 
-  status_ = new StatusBar(this, state_.LogPath, ProgressMaximum(state_.log.LogRows.size()));
+  status_ = new StatusBar(this, state_.LogPath, ProgressMaximum(state_.Log.LogRows.size()));
   status_->setGeometry(0, kHeight - kStatusBarHeight, kWidth, kStatusBarHeight);
 
   Centre();
@@ -111,26 +111,26 @@ SettingsWindow::SettingsWindow(ProgramState& state) : QWidget(nullptr), state_(s
 // What the presenter draws and reads, control by control.
 WindowView SettingsWindow::View() {
   WindowView view;
-  view.setBox = [this](int id, bool checked) {
+  view.SetBox = [this](int id, bool checked) {
     auto* box = static_cast<QCheckBox*>(Control(id));
     const QSignalBlocker block(box);  // showing the table is no click that changes it
     box->setChecked(checked);
   };
-  view.setText = [this](int id, const std::u16string& text) {
+  view.SetText = [this](int id, const std::u16string& text) {
     auto* field = static_cast<QLineEdit*>(Control(id));
     field->setText(ToQString(text));
     field->setCursorPosition(0);  // a text longer than its field shows its beginning
   };
-  view.text = [this](int id) { return ToText(static_cast<QLineEdit*>(Control(id))->text()); };
-  view.showColor = [this](int id, int32_t color) { static_cast<ColorSwatch*>(Control(id))->ShowColor(color); };
-  view.nameControl = [this](int id, const std::u16string& name) { Control(id)->setAccessibleName(ToQString(name)); };
-  view.showProgress = [this](int32_t position) { status_->ShowProgress(position); };
-  view.pickColor = [this](int32_t current) { return ActiveDialogs().pickColor(this, current); };
-  view.reportFailure = [this](const std::u16string& file, const std::u16string& reason) {
-    ActiveDialogs().reportExportFailure(this, file, reason);
+  view.Text = [this](int id) { return ToText(static_cast<QLineEdit*>(Control(id))->text()); };
+  view.ShowColor = [this](int id, int32_t color) { static_cast<ColorSwatch*>(Control(id))->ShowColor(color); };
+  view.NameControl = [this](int id, const std::u16string& name) { Control(id)->setAccessibleName(ToQString(name)); };
+  view.ShowProgress = [this](int32_t position) { status_->ShowProgress(position); };
+  view.PickColor = [this](int32_t current) { return ActiveDialogs().PickColor(this, current); };
+  view.ReportFailure = [this](const std::u16string& file, const std::u16string& reason) {
+    ActiveDialogs().ReportExportFailure(this, file, reason);
   };
   // Clicks that queued up during the export come after this close event.
-  view.close = [this] { QCoreApplication::postEvent(this, new QCloseEvent); };
+  view.Close = [this] { QCoreApplication::postEvent(this, new QCloseEvent); };
   return view;
 }
 
@@ -145,7 +145,7 @@ void SettingsWindow::Centre() {
   }
   const ClientOrigin origin =
       CentredClientOrigin({area.x(), area.y(), area.width(), area.height()}, kWidth, kHeight, frame);
-  setGeometry(origin.x, origin.y, kWidth, kHeight);
+  setGeometry(origin.X, origin.Y, kWidth, kHeight);
 }
 
 void SettingsWindow::paintEvent(QPaintEvent* event) {

@@ -4,7 +4,7 @@
 
 namespace {
 
-using Kind = SettingsEntry::Kind;
+using LineKind = SettingsEntry::LineKind;
 
 bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
@@ -40,10 +40,10 @@ void ParseLine(std::u16string_view line, std::vector<SettingsEntry>& entries) {
   if (line.front() == u';') {
     line.remove_prefix(1);
     if (!line.empty() && line.front() == u' ') line.remove_prefix(1);
-    entries.push_back({Kind::Comment, std::u16string(line), {}});
+    entries.push_back({LineKind::Comment, std::u16string(line), {}});
   } else if (line.front() == u'[') {
     line.remove_prefix(1);
-    entries.push_back({Kind::Group, std::u16string(line.substr(0, line.find(u']'))), {}});
+    entries.push_back({LineKind::Group, std::u16string(line.substr(0, line.find(u']'))), {}});
   } else {
     const size_t equals = line.find(u'=');
     std::u16string_view key = line.substr(0, equals);
@@ -53,45 +53,45 @@ void ParseLine(std::u16string_view line, std::vector<SettingsEntry>& entries) {
       value = line.substr(equals + 1);
       while (!value.empty() && IsBlank(value.front())) value.remove_prefix(1);
     }
-    entries.push_back({Kind::Key, std::u16string(key), std::u16string(value)});
+    entries.push_back({LineKind::Key, std::u16string(key), std::u16string(value)});
   }
 }
 
 // The entries of the selected group: from its header to the next one. With no
 // group selected, the top section.
 std::pair<size_t, size_t> GroupRange(const SettingsStore& store) {
-  const size_t begin = store.selected ? *store.selected + 1 : 0;
+  const size_t begin = store.Selected ? *store.Selected + 1 : 0;
   size_t end = begin;
-  while (end < store.entries.size() && store.entries[end].kind != Kind::Group) ++end;
+  while (end < store.Entries.size() && store.Entries[end].Kind != LineKind::Group) ++end;
   return {begin, end};
 }
 
 const SettingsEntry* FindKey(const SettingsStore& store, std::u16string_view key) {
-  if (store.pendingGroup) return nullptr;
+  if (store.PendingGroup) return nullptr;
   const auto [begin, end] = GroupRange(store);
   for (size_t i = begin; i < end; ++i) {
-    if (store.entries[i].kind == Kind::Key && SameName(store.entries[i].name, key)) return &store.entries[i];
+    if (store.Entries[i].Kind == LineKind::Key && SameName(store.Entries[i].Name, key)) return &store.Entries[i];
   }
   return nullptr;
 }
 
 void WriteSetting(SettingsStore& store, std::u16string_view key, std::u16string value) {
-  if (store.pendingGroup) {
-    store.entries.push_back({Kind::Group, std::move(*store.pendingGroup), {}});
-    store.selected = store.entries.size() - 1;
-    store.pendingGroup.reset();
+  if (store.PendingGroup) {
+    store.Entries.push_back({LineKind::Group, std::move(*store.PendingGroup), {}});
+    store.Selected = store.Entries.size() - 1;
+    store.PendingGroup.reset();
   }
   const auto [begin, end] = GroupRange(store);
   size_t i = begin;
-  while (i < end && !(store.entries[i].kind == Kind::Key && SameName(store.entries[i].name, key))) ++i;
+  while (i < end && !(store.Entries[i].Kind == LineKind::Key && SameName(store.Entries[i].Name, key))) ++i;
   if (i < end) {
-    store.entries[i].name = std::u16string(key);  // the caller's letter case wins
-    store.entries[i].value = std::move(value);
+    store.Entries[i].Name = std::u16string(key);  // the caller's letter case wins
+    store.Entries[i].Value = std::move(value);
   } else {
-    store.entries.insert(store.entries.begin() + static_cast<std::ptrdiff_t>(end),
-                         {Kind::Key, std::u16string(key), std::move(value)});
+    store.Entries.insert(store.Entries.begin() + static_cast<std::ptrdiff_t>(end),
+                         {LineKind::Key, std::u16string(key), std::move(value)});
   }
-  store.modified = true;
+  store.Modified = true;
 }
 
 std::u16string DecimalText(int32_t value) {
@@ -119,22 +119,22 @@ std::string SettingsFileBytes(const std::vector<SettingsEntry>& entries) {
   std::string out = "\xEF\xBB\xBF\r\n";
   bool firstGroup = true;
   for (const SettingsEntry& e : entries) {
-    switch (e.kind) {
-      case Kind::Group:
+    switch (e.Kind) {
+      case LineKind::Group:
         if (!firstGroup) out += "\r\n";
         firstGroup = false;
         out += '[';
-        AppendUtf8(out, e.name);
+        AppendUtf8(out, e.Name);
         out += ']';
         break;
-      case Kind::Comment:
+      case LineKind::Comment:
         out += "; ";
-        AppendUtf8(out, e.name);
+        AppendUtf8(out, e.Name);
         break;
-      case Kind::Key:
-        AppendUtf8(out, e.name);
+      case LineKind::Key:
+        AppendUtf8(out, e.Name);
         out += " = ";
-        AppendUtf8(out, e.value);
+        AppendUtf8(out, e.Value);
         break;
     }
     out += "\r\n";
@@ -143,36 +143,36 @@ std::string SettingsFileBytes(const std::vector<SettingsEntry>& entries) {
 }
 
 bool OpenSettings(SettingsStore& store, std::u16string_view path, bool forWriting) {
-  if (store.isOpen) CloseSettings(store);
+  if (store.IsOpen) CloseSettings(store);
   store = SettingsStore{};
-  store.isOpen = true;
-  store.path = std::u16string(path);
+  store.IsOpen = true;
+  store.Path = std::u16string(path);
   std::string bytes;
-  switch (OpenSettingsFile(path, store.file, bytes, forWriting)) {
+  switch (OpenSettingsFile(path, store.File, bytes, forWriting)) {
     case SettingsAccess::Writable:
-      store.mode = SettingsMode::ReadWrite;
+      store.Mode = SettingsMode::ReadWrite;
       break;
     case SettingsAccess::ReadOnly:
-      store.mode = SettingsMode::ReadOnly;
+      store.Mode = SettingsMode::ReadOnly;
       break;
     case SettingsAccess::Unavailable:
-      store.mode = forWriting ? SettingsMode::Absent : SettingsMode::ReadOnly;
+      store.Mode = forWriting ? SettingsMode::Absent : SettingsMode::ReadOnly;
       return false;
   }
-  store.entries = ParseSettings(bytes);
+  store.Entries = ParseSettings(bytes);
   return true;
 }
 
 bool SelectGroup(SettingsStore& store, std::u16string_view name) {
-  store.pendingGroup.reset();
-  for (size_t i = 0; i < store.entries.size(); ++i) {
-    if (store.entries[i].kind == Kind::Group && SameName(store.entries[i].name, name)) {
-      store.selected = i;
+  store.PendingGroup.reset();
+  for (size_t i = 0; i < store.Entries.size(); ++i) {
+    if (store.Entries[i].Kind == LineKind::Group && SameName(store.Entries[i].Name, name)) {
+      store.Selected = i;
       return true;
     }
   }
-  store.selected.reset();
-  store.pendingGroup = std::u16string(name);
+  store.Selected.reset();
+  store.PendingGroup = std::u16string(name);
   return false;
 }
 
@@ -180,7 +180,7 @@ int32_t ReadSettingInt(const SettingsStore& store, std::u16string_view key, int3
   const SettingsEntry* entry = FindKey(store, key);
   if (entry == nullptr) return fallback;
   // Decimal digits only, after an optional sign; no digits read as 0.
-  std::u16string_view v = entry->value;
+  std::u16string_view v = entry->Value;
   while (!v.empty() && IsBlank(v.front())) v.remove_prefix(1);
   bool negative = false;
   if (!v.empty() && (v.front() == u'+' || v.front() == u'-')) {
@@ -198,7 +198,7 @@ int32_t ReadSettingInt(const SettingsStore& store, std::u16string_view key, int3
 
 std::u16string ReadSettingText(const SettingsStore& store, std::u16string_view key, std::u16string_view fallback) {
   const SettingsEntry* entry = FindKey(store, key);
-  return std::u16string(entry == nullptr ? fallback : TrimBlanks(entry->value));
+  return std::u16string(entry == nullptr ? fallback : TrimBlanks(entry->Value));
 }
 
 void WriteSettingInt(SettingsStore& store, std::u16string_view key, int32_t value) {
@@ -213,12 +213,12 @@ bool CloseSettings(SettingsStore& store) {
   bool ok = true;
   // Only a file this run held open for writing is replaced; where none was
   // found one is created, and a file that appeared meanwhile is left alone.
-  if (store.isOpen && store.modified && store.mode == SettingsMode::ReadWrite) {
-    ok = ReplaceSettingsFile(store.file, store.path, SettingsFileBytes(store.entries));
-  } else if (store.isOpen && store.modified && store.mode == SettingsMode::Absent) {
-    ok = CreateSettingsFile(store.path, SettingsFileBytes(store.entries));
+  if (store.IsOpen && store.Modified && store.Mode == SettingsMode::ReadWrite) {
+    ok = ReplaceSettingsFile(store.File, store.Path, SettingsFileBytes(store.Entries));
+  } else if (store.IsOpen && store.Modified && store.Mode == SettingsMode::Absent) {
+    ok = CreateSettingsFile(store.Path, SettingsFileBytes(store.Entries));
   }
-  CloseSettingsFile(store.file);
+  CloseSettingsFile(store.File);
   store = SettingsStore{};
   return ok;
 }

@@ -18,21 +18,21 @@ enum class SettingsMode {
 };
 
 struct SettingsEntry {
-  enum class Kind { Group, Comment, Key };
-  Kind kind = Kind::Key;
-  std::u16string name;  // the group's name, the comment's text or the key
-  std::u16string value;
+  enum class LineKind { Group, Comment, Key };
+  LineKind Kind = LineKind::Key;
+  std::u16string Name;  // the group's name, the comment's text or the key
+  std::u16string Value;
 };
 
 struct SettingsStore {
-  bool isOpen = false;
-  SettingsMode mode = SettingsMode::Absent;
-  SettingsFile file;
-  std::u16string path;
-  std::vector<SettingsEntry> entries;
-  std::optional<size_t> selected;  // index of the selected group's header
-  std::optional<std::u16string> pendingGroup;
-  bool modified = false;
+  bool IsOpen = false;
+  SettingsMode Mode = SettingsMode::Absent;
+  SettingsFile File;
+  std::u16string Path;
+  std::vector<SettingsEntry> Entries;
+  std::optional<size_t> Selected;  // index of the selected group's header
+  std::optional<std::u16string> PendingGroup;
+  bool Modified = false;
 };
 
 // True in ReadWrite and ReadOnly mode, false when the file is absent. Not

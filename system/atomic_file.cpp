@@ -6,14 +6,14 @@ using namespace atomic_file;
 
 namespace {
 
-bool Failed(const AtomicFile& file) { return file.error != 0 || !file.reason.empty(); }
+bool Failed(const AtomicFile& file) { return file.Error != 0 || !file.Reason.empty(); }
 
 }  // namespace
 
 bool WriteAtomic(AtomicFile& file, const char* data, size_t size) {
   while (!Failed(file) && size > 0) {
     size_t written = 0;
-    if (!WriteSome(file.file, data, size, written)) {
+    if (!WriteSome(file.File, data, size, written)) {
       RecordFailure(file);
     } else {
       data += written;
@@ -24,32 +24,32 @@ bool WriteAtomic(AtomicFile& file, const char* data, size_t size) {
 }
 
 void AbandonAtomic(AtomicFile& file) {
-  if (file.tempName.empty()) return;
-  TemporaryClosing(file.tempName);
-  file.file.Close();
-  RemoveName(file.tempName);
-  ForgetTemporary(file.tempName);
-  file.tempName.clear();
+  if (file.TempName.empty()) return;
+  TemporaryClosing(file.TempName);
+  file.File.Close();
+  RemoveName(file.TempName);
+  ForgetTemporary(file.TempName);
+  file.TempName.clear();
 }
 
 bool CommitAtomic(AtomicFile& file) {
-  if (!file.file.Open() && !Failed(file)) file.reason = u"the file was not open";
+  if (!file.File.Open() && !Failed(file)) file.Reason = u"the file was not open";
   // The contents reach the disk before the name does: after a power cut the
   // final name holds either the old file or the whole new one.
-  if (!Failed(file) && !MakeDurable(file.file)) RecordFailure(file);
-  if (file.file.Open()) {
-    TemporaryClosing(file.tempName);
-    if (!file.file.Close()) RecordFailure(file);
+  if (!Failed(file) && !MakeDurable(file.File)) RecordFailure(file);
+  if (file.File.Open()) {
+    TemporaryClosing(file.TempName);
+    if (!file.File.Close()) RecordFailure(file);
   }
-  if (!Failed(file) && !GiveName(file.tempName, file.finalName, file.replaces)) RecordFailure(file);
+  if (!Failed(file) && !GiveName(file.TempName, file.FinalName, file.Replaces)) RecordFailure(file);
   if (Failed(file)) {
     AbandonAtomic(file);
     return false;
   }
-  ForgetTemporary(file.tempName);
-  file.tempName.clear();
+  ForgetTemporary(file.TempName);
+  file.TempName.clear();
   // The file is complete under its name; a folder that cannot be synced
   // leaves that name to the file system's own schedule.
-  SyncFolder(FolderOfName(file.finalName));
+  SyncFolder(FolderOfName(file.FinalName));
   return true;
 }

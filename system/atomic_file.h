@@ -23,12 +23,12 @@ struct AtomicFile {
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
 
-  FileHandle file;
-  NativeName finalName;
-  NativeName tempName;
-  bool replaces = false;  // a file of the final name stood there when it began
-  int error = 0;          // the first failure's system error number; 0 while all is well
-  std::u16string reason;  // a failure that is no system error
+  FileHandle File;
+  NativeName FinalName;
+  NativeName TempName;
+  bool Replaces = false;  // a file of the final name stood there when it began
+  int Error = 0;          // the first failure's system error number; 0 while all is well
+  std::u16string Reason;  // a failure that is no system error
 };
 
 // What may stand at the final name.

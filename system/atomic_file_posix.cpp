@@ -15,7 +15,7 @@
 namespace {
 
 void Fail(AtomicFile& file) {
-  if (file.error == 0 && file.reason.empty()) file.error = errno != 0 ? errno : EIO;
+  if (file.Error == 0 && file.Reason.empty()) file.Error = errno != 0 ? errno : EIO;
 }
 
 // Gives temp the name target only where no file of that name stands.
@@ -44,7 +44,7 @@ bool CopyMode(int fd, mode_t mode) { return fchmod(fd, mode & 07777) == 0 || err
 }  // namespace
 
 bool BeginAtomic(const NativeName& finalName, AtomicTarget target, AtomicFile& file) {
-  file.finalName = finalName;
+  file.FinalName = finalName;
   struct stat old {};
   if (target == AtomicTarget::CreateOnly) {
     // A link, even one into nothing, is something that stands there.
@@ -55,7 +55,7 @@ bool BeginAtomic(const NativeName& finalName, AtomicTarget target, AtomicFile& f
     }
   } else if (stat(finalName.c_str(), &old) == 0) {
     if (!S_ISREG(old.st_mode)) {
-      file.reason = u"not a regular file";
+      file.Reason = u"not a regular file";
       return false;
     }
     // What a plain create would refuse is not replaced either. Only opening
@@ -65,25 +65,25 @@ bool BeginAtomic(const NativeName& finalName, AtomicTarget target, AtomicFile& f
       Fail(file);
       return false;
     }
-    file.replaces = true;
+    file.Replaces = true;
   }
   // A new file gets 0666 less the umask, as any new file does.
-  file.file =
-      FileHandle(CreateTemporary(FolderOfName(finalName), file.replaces ? old.st_mode & 07777 : 0666, file.tempName));
-  if (!file.file.Open()) {
+  file.File =
+      FileHandle(CreateTemporary(FolderOfName(finalName), file.Replaces ? old.st_mode & 07777 : 0666, file.TempName));
+  if (!file.File.Open()) {
     Fail(file);
     return false;
   }
-  if (file.replaces) {
+  if (file.Replaces) {
     // The umask must not widen or narrow what the old file had; its owner is
     // kept where we may set it.
-    if (!CopyMode(file.file.value(), old.st_mode)) Fail(file);
+    if (!CopyMode(file.File.value(), old.st_mode)) Fail(file);
     if ((old.st_uid != geteuid() || old.st_gid != getegid()) &&
-        fchown(file.file.value(), old.st_uid, old.st_gid) != 0) {
+        fchown(file.File.value(), old.st_uid, old.st_gid) != 0) {
       // Only root may give a file away; anyone else's new file stays their own.
     }
   }
-  return file.error == 0 && file.reason.empty();
+  return file.Error == 0 && file.Reason.empty();
 }
 
 bool BeginAtomic(std::u16string_view finalPath, AtomicTarget target, AtomicFile& file) {
@@ -112,8 +112,8 @@ void atomic_file::RemoveName(const NativeName& name) { unlink(name.c_str()); }
 void atomic_file::RecordFailure(AtomicFile& file) { Fail(file); }
 
 std::u16string AtomicFailureReason(const AtomicFile& file) {
-  if (!file.reason.empty()) return file.reason;
-  return Utf8ToUtf16(ErrorText(file.error));
+  if (!file.Reason.empty()) return file.Reason;
+  return Utf8ToUtf16(ErrorText(file.Error));
 }
 
 void TidyFolderOf(std::u16string_view path) { RemoveStaleTemporaries(FolderOfName(PathBytes(path))); }

@@ -5,35 +5,35 @@
 namespace {
 
 void Fail(AtomicFile& file) {
-  if (file.error == 0 && file.reason.empty()) {
+  if (file.Error == 0 && file.Reason.empty()) {
     const DWORD error = GetLastError();
-    file.error = error != 0 ? static_cast<int>(error) : ERROR_WRITE_FAULT;
+    file.Error = error != 0 ? static_cast<int>(error) : ERROR_WRITE_FAULT;
   }
 }
 
 }  // namespace
 
 bool BeginAtomic(const NativeName& finalName, AtomicTarget target, AtomicFile& file) {
-  file.finalName = finalName;
+  file.FinalName = finalName;
   const DWORD attributes = GetFileAttributesW(finalName.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     if (target == AtomicTarget::CreateOnly) {
-      file.error = ERROR_FILE_EXISTS;
+      file.Error = ERROR_FILE_EXISTS;
       return false;
     }
     if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
-      file.reason = u"not a regular file";
+      file.Reason = u"not a regular file";
       return false;
     }
     // What a plain create would refuse is not replaced either.
     if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) {
-      file.error = ERROR_ACCESS_DENIED;
+      file.Error = ERROR_ACCESS_DENIED;
       return false;
     }
-    file.replaces = true;
+    file.Replaces = true;
   }
-  file.file = FileHandle(CreateTemporary(FolderOfName(finalName), 0, file.tempName));
-  if (!file.file.Open()) {
+  file.File = FileHandle(CreateTemporary(FolderOfName(finalName), 0, file.TempName));
+  if (!file.File.Open()) {
     Fail(file);
     return false;
   }
@@ -67,8 +67,8 @@ void atomic_file::RemoveName(const NativeName& name) { DeleteFileW(name.c_str())
 void atomic_file::RecordFailure(AtomicFile& file) { Fail(file); }
 
 std::u16string AtomicFailureReason(const AtomicFile& file) {
-  if (!file.reason.empty()) return file.reason;
-  return SystemMessage(static_cast<DWORD>(file.error));
+  if (!file.Reason.empty()) return file.Reason;
+  return SystemMessage(static_cast<DWORD>(file.Error));
 }
 
 void TidyFolderOf(std::u16string_view path) { RemoveStaleTemporaries(FolderOfName(WidePath(path))); }

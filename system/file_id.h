@@ -6,9 +6,9 @@
 #include <string_view>
 
 struct FileId {
-  uint64_t device = 0;
-  uint64_t inode = 0;
-  bool Known() const { return device != 0 || inode != 0; }
+  uint64_t Device = 0;
+  uint64_t Inode = 0;
+  bool Known() const { return Device != 0 || Inode != 0; }
   bool operator==(const FileId&) const = default;
 };
 

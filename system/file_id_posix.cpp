@@ -6,7 +6,7 @@
 bool FileIdOf(std::u16string_view path, FileId& id) {
   struct stat st {};
   if (stat(PathBytes(path).c_str(), &st) != 0) return false;
-  id.device = static_cast<uint64_t>(st.st_dev);
-  id.inode = static_cast<uint64_t>(st.st_ino);
+  id.Device = static_cast<uint64_t>(st.st_dev);
+  id.Inode = static_cast<uint64_t>(st.st_ino);
   return true;
 }

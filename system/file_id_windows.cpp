@@ -10,7 +10,7 @@ bool FileIdOf(std::u16string_view path, FileId& id) {
   const bool ok = GetFileInformationByHandle(file, &info) != 0;
   CloseHandle(file);
   if (!ok) return false;
-  id.device = info.dwVolumeSerialNumber;
-  id.inode = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  id.Device = info.dwVolumeSerialNumber;
+  id.Inode = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
   return true;
 }

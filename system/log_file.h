@@ -11,7 +11,7 @@
 #include "system/native_file.h"
 
 struct LogFile {
-  FileHandle file;  // closing it also ends the hold
+  FileHandle File;  // closing it also ends the hold
 };
 
 // False for a file that is missing, unreadable, not a regular file, or held

@@ -30,24 +30,24 @@ bool OpenLogFile(std::u16string_view path, LogFile& file, std::u16string& why) {
     why = u"in use by another program";
     return false;
   }
-  file.file = std::move(fd);
+  file.File = std::move(fd);
   return true;
 }
 
 FileId LogFileId(const LogFile& file) {
   struct stat st {};
-  if (fstat(file.file.value(), &st) != 0) return {};
+  if (fstat(file.File.value(), &st) != 0) return {};
   return FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
 int64_t LogFileSize(const LogFile& file) {
   struct stat st {};
-  return fstat(file.file.value(), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+  return fstat(file.File.value(), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
 }
 
 size_t ReadLogBytes(LogFile& file, unsigned char* buffer, size_t capacity) {
   for (;;) {
-    const ssize_t n = read(file.file.value(), buffer, capacity);
+    const ssize_t n = read(file.File.value(), buffer, capacity);
     if (n >= 0) return static_cast<size_t>(n);
     if (errno != EINTR) return 0;
   }

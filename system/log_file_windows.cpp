@@ -23,23 +23,23 @@ bool OpenLogFile(std::u16string_view path, LogFile& file, std::u16string& why) {
     why = u"not a regular file";
     return false;
   }
-  file.file = std::move(handle);
+  file.File = std::move(handle);
   return true;
 }
 
 FileId LogFileId(const LogFile& file) {
   BY_HANDLE_FILE_INFORMATION info{};
-  if (GetFileInformationByHandle(file.file.value(), &info) == 0) return {};
+  if (GetFileInformationByHandle(file.File.value(), &info) == 0) return {};
   return FileId{info.dwVolumeSerialNumber, (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
 int64_t LogFileSize(const LogFile& file) {
   LARGE_INTEGER size{};
-  return GetFileSizeEx(file.file.value(), &size) != 0 ? static_cast<int64_t>(size.QuadPart) : 0;
+  return GetFileSizeEx(file.File.value(), &size) != 0 ? static_cast<int64_t>(size.QuadPart) : 0;
 }
 
 size_t ReadLogBytes(LogFile& file, unsigned char* buffer, size_t capacity) {
   DWORD got = 0;
   const DWORD want = capacity > (1u << 30) ? (1u << 30) : static_cast<DWORD>(capacity);
-  return ReadFile(file.file.value(), buffer, want, &got, nullptr) != 0 ? got : 0;
+  return ReadFile(file.File.value(), buffer, want, &got, nullptr) != 0 ? got : 0;
 }

@@ -8,14 +8,14 @@
 #ifdef _WIN32
 using NativeName = std::wstring;
 struct NativeHandle {
-  void* value = nullptr;
-  bool Open() const { return value != nullptr; }
+  void* Value = nullptr;
+  bool Open() const { return Value != nullptr; }
 };
 #else
 using NativeName = std::string;
 struct NativeHandle {
-  int value = -1;
-  bool Open() const { return value >= 0; }
+  int Value = -1;
+  bool Open() const { return Value >= 0; }
 };
 #endif
 
@@ -48,7 +48,7 @@ class FileHandle {
   FileHandle& operator=(const FileHandle&) = delete;
 
   bool Open() const { return handle_.Open(); }
-  auto value() const { return handle_.value; }
+  auto value() const { return handle_.Value; }
   // Closes it now; false when the system reported an error, which for a file
   // just written means its bytes may not have arrived. Closed already: true.
   bool Close();

@@ -4,6 +4,6 @@
 
 bool FileHandle::Close() {
   if (!handle_.Open()) return true;
-  const int fd = std::exchange(handle_.value, -1);
+  const int fd = std::exchange(handle_.Value, -1);
   return close(fd) == 0;
 }

@@ -4,5 +4,5 @@
 
 bool FileHandle::Close() {
   if (!handle_.Open()) return true;
-  return CloseHandle(std::exchange(handle_.value, nullptr)) != 0;
+  return CloseHandle(std::exchange(handle_.Value, nullptr)) != 0;
 }

@@ -7,7 +7,7 @@
 #include "system/native_file.h"
 
 struct SettingsFile {
-  FileHandle file;  // held open for writing; closing it ends the hold
+  FileHandle File;  // held open for writing; closing it ends the hold
 };
 
 enum class SettingsAccess { Writable, ReadOnly, Unavailable };

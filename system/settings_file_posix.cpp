@@ -90,7 +90,7 @@ SettingsAccess OpenSettingsFile(std::u16string_view path, SettingsFile& file, st
     // A file system without locks is no reason to refuse the file.
     if (!SameFile(held.value(), name)) continue;
     if (!ReadAll(held.value(), bytes)) return SettingsAccess::Unavailable;
-    file.file = std::move(held);
+    file.File = std::move(held);
     return SettingsAccess::Writable;
   }
   const FileHandle reader(NativeHandle{open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)});
@@ -102,7 +102,7 @@ SettingsAccess OpenSettingsFile(std::u16string_view path, SettingsFile& file, st
 bool ReplaceSettingsFile(SettingsFile& held, std::u16string_view path, const std::string& bytes) {
   // Only the file this run holds: the end of the chain of links must still be it.
   const std::string target = SaveTarget(PathBytes(path));
-  if (!held.file.Open() || target.empty() || !SameFile(held.file.value(), target)) return false;
+  if (!held.File.Open() || target.empty() || !SameFile(held.File.value(), target)) return false;
   return SaveAtomically(target, AtomicTarget::ReplaceOrCreate, bytes);
 }
 
@@ -117,5 +117,5 @@ bool CreateSettingsFile(std::u16string_view path, const std::string& bytes) {
 }
 
 void CloseSettingsFile(SettingsFile& file) {
-  file.file.Close();  // releases the hold on the file
+  file.File.Close();  // releases the hold on the file
 }

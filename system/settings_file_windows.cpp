@@ -53,7 +53,7 @@ SettingsAccess OpenSettingsFile(std::u16string_view path, SettingsFile& file, st
   if (held != INVALID_HANDLE_VALUE) {
     FileHandle owned(NativeHandle{held});
     if (!ReadAll(owned.value(), bytes)) return SettingsAccess::Unavailable;
-    file.file = std::move(owned);
+    file.File = std::move(owned);
     return SettingsAccess::Writable;
   }
   for (const DWORD share : {DWORD{FILE_SHARE_READ}, DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE}}) {
@@ -67,7 +67,7 @@ SettingsAccess OpenSettingsFile(std::u16string_view path, SettingsFile& file, st
 }
 
 bool ReplaceSettingsFile(SettingsFile& held, std::u16string_view path, const std::string& bytes) {
-  if (!held.file.Open()) return false;
+  if (!held.File.Open()) return false;
   const std::wstring target = WidePath(path);
   RemoveStaleTemporaries(FolderOfName(target));
   AtomicFile file;
@@ -90,5 +90,5 @@ bool CreateSettingsFile(std::u16string_view path, const std::string& bytes) {
 }
 
 void CloseSettingsFile(SettingsFile& file) {
-  file.file.Close();  // releases the hold on the file
+  file.File.Close();  // releases the hold on the file
 }

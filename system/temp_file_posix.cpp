@@ -23,9 +23,9 @@ namespace {
 constexpr int kSlots = 4;
 enum SlotState : int { kFree, kFilling, kHeld };
 struct Slot {
-  std::atomic<int> state{kFree};
-  std::atomic<int> fd{-1};
-  char name[PATH_MAX];
+  std::atomic<int> State{kFree};
+  std::atomic<int> Fd{-1};
+  char Name[PATH_MAX];
 };
 static_assert(std::atomic<int>::is_always_lock_free);
 Slot g_slots[kSlots];
@@ -36,10 +36,10 @@ void Remember(const std::string& name, int fd) {
   if (name.size() >= PATH_MAX) return;
   for (Slot& slot : g_slots) {
     int expected = kFree;
-    if (!slot.state.compare_exchange_strong(expected, kFilling)) continue;
-    std::memcpy(slot.name, name.c_str(), name.size() + 1);
-    slot.fd.store(fd);
-    slot.state.store(kHeld);
+    if (!slot.State.compare_exchange_strong(expected, kFilling)) continue;
+    std::memcpy(slot.Name, name.c_str(), name.size() + 1);
+    slot.Fd.store(fd);
+    slot.State.store(kHeld);
     return;
   }
 }
@@ -78,15 +78,15 @@ uint64_t StartOf(uint64_t pid, bool& gone) {
 
 TemporaryOwner FindThisProcess() {
   TemporaryOwner owner;
-  owner.pid = static_cast<uint64_t>(getpid());
+  owner.Pid = static_cast<uint64_t>(getpid());
   bool gone = false;
-  owner.start = StartOf(owner.pid, gone);
+  owner.Start = StartOf(owner.Pid, gone);
   // The boot names the machine and the boot; the PID namespace the process
   // space within it (a container shares the boot).
   const std::string boot = FirstLine("/proc/sys/kernel/random/boot_id");
   char pids[64] = {};
   const ssize_t n = readlink("/proc/self/ns/pid", pids, sizeof(pids) - 1);
-  if (!boot.empty() && n > 0 && owner.start != 0) owner.space = SpaceHash(boot + "\n" + pids);
+  if (!boot.empty() && n > 0 && owner.Start != 0) owner.Space = SpaceHash(boot + "\n" + pids);
   return owner;
 }
 
@@ -95,10 +95,10 @@ TemporaryOwner FindThisProcess() {
 // its temporary however old it is.
 bool LeftBehind(const TemporaryOwner& owner, const struct stat& st) {
   const TemporaryOwner self = ThisProcessOwner();
-  if (self.space != 0 && owner.space == self.space) {
+  if (self.Space != 0 && owner.Space == self.Space) {
     bool gone = false;
-    const uint64_t start = StartOf(owner.pid, gone);
-    return gone || (start != 0 && start != owner.start);
+    const uint64_t start = StartOf(owner.Pid, gone);
+    return gone || (start != 0 && start != owner.Start);
   }
   return std::time(nullptr) - st.st_mtime > kForeignTemporaryAgeSeconds;
 }
@@ -135,15 +135,15 @@ NativeHandle CreateTemporary(const NativeName& folder, unsigned mode, NativeName
 
 void TemporaryClosing(const NativeName& name) {
   for (Slot& slot : g_slots) {
-    if (slot.state.load() == kHeld && name == slot.name) slot.fd.store(-1);
+    if (slot.State.load() == kHeld && name == slot.Name) slot.Fd.store(-1);
   }
 }
 
 void ForgetTemporary(const NativeName& name) {
   for (Slot& slot : g_slots) {
-    if (slot.state.load() == kHeld && name == slot.name) {
-      slot.fd.store(-1);
-      slot.state.store(kFree);
+    if (slot.State.load() == kHeld && name == slot.Name) {
+      slot.Fd.store(-1);
+      slot.State.store(kFree);
     }
   }
 }
@@ -166,11 +166,11 @@ void RemoveStaleTemporaries(const NativeName& folder) {
 
 void RemoveTemporariesNow() {
   for (Slot& slot : g_slots) {
-    if (slot.state.load() != kHeld) continue;
+    if (slot.State.load() != kHeld) continue;
     // A share may refuse to remove a file that is still open.
-    const int fd = slot.fd.exchange(-1);
+    const int fd = slot.Fd.exchange(-1);
     if (fd >= 0) close(fd);
-    unlink(slot.name);
+    unlink(slot.Name);
   }
 }
 

@@ -11,8 +11,8 @@ namespace {
 // interruption removes them from its own thread.
 constexpr int kSlots = 4;
 struct Slot {
-  std::wstring name;
-  HANDLE file = nullptr;
+  std::wstring Name;
+  HANDLE File = nullptr;
 };
 std::mutex g_mutex;
 Slot g_slots[kSlots];
@@ -40,12 +40,12 @@ std::string MachineIdentity() {
 // that we cannot ask about) keeps its temporary however old it is.
 bool LeftBehind(const TemporaryOwner& owner, const FILETIME& written) {
   const TemporaryOwner self = ThisProcessOwner();
-  if (self.space != 0 && owner.space == self.space && owner.pid <= 0xFFFFFFFFu) {
-    const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(owner.pid));
+  if (self.Space != 0 && owner.Space == self.Space && owner.Pid <= 0xFFFFFFFFu) {
+    const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(owner.Pid));
     if (process == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;  // no such process
     const FileHandle owned(NativeHandle{process});
     DWORD code = 0;
-    return (GetExitCodeProcess(process, &code) != 0 && code != STILL_ACTIVE) || CreationOf(process) != owner.start;
+    return (GetExitCodeProcess(process, &code) != 0 && code != STILL_ACTIVE) || CreationOf(process) != owner.Start;
   }
   FILETIME now{};
   GetSystemTimeAsFileTime(&now);
@@ -61,10 +61,10 @@ bool LeftBehind(const TemporaryOwner& owner, const FILETIME& written) {
 TemporaryOwner ThisProcessOwner() {
   static const TemporaryOwner owner = [] {
     TemporaryOwner o;
-    o.pid = GetCurrentProcessId();
-    o.start = CreationOf(GetCurrentProcess());
+    o.Pid = GetCurrentProcessId();
+    o.Start = CreationOf(GetCurrentProcess());
     const std::string machine = MachineIdentity();
-    if (!machine.empty() && o.start != 0) o.space = SpaceHash(machine);
+    if (!machine.empty() && o.Start != 0) o.Space = SpaceHash(machine);
     return o;
   }();
   return owner;
@@ -81,7 +81,7 @@ NativeHandle CreateTemporary(const NativeName& folder, unsigned, NativeName& nam
     if (file != INVALID_HANDLE_VALUE) {
       const std::lock_guard<std::mutex> lock(g_mutex);
       for (Slot& slot : g_slots) {
-        if (slot.name.empty()) {
+        if (slot.Name.empty()) {
           slot = Slot{name, file};
           break;
         }
@@ -97,14 +97,14 @@ NativeHandle CreateTemporary(const NativeName& folder, unsigned, NativeName& nam
 void TemporaryClosing(const NativeName& name) {
   const std::lock_guard<std::mutex> lock(g_mutex);
   for (Slot& slot : g_slots) {
-    if (slot.name == name) slot.file = nullptr;
+    if (slot.Name == name) slot.File = nullptr;
   }
 }
 
 void ForgetTemporary(const NativeName& name) {
   const std::lock_guard<std::mutex> lock(g_mutex);
   for (Slot& slot : g_slots) {
-    if (slot.name == name) slot = Slot{};
+    if (slot.Name == name) slot = Slot{};
   }
 }
 
@@ -126,16 +126,16 @@ void RemoveStaleTemporaries(const NativeName& folder) {
 void RemoveTemporariesNow() {
   const std::lock_guard<std::mutex> lock(g_mutex);
   for (Slot& slot : g_slots) {
-    if (slot.name.empty()) continue;
+    if (slot.Name.empty()) continue;
     // The file is held without sharing: only its own handle can delete it.
-    if (slot.file != nullptr) {
+    if (slot.File != nullptr) {
       FILE_DISPOSITION_INFO dispose{};
       dispose.DeleteFile = TRUE;
-      SetFileInformationByHandle(slot.file, FileDispositionInfo, &dispose, sizeof(dispose));
-      CloseHandle(slot.file);
-      slot.file = nullptr;
+      SetFileInformationByHandle(slot.File, FileDispositionInfo, &dispose, sizeof(dispose));
+      CloseHandle(slot.File);
+      slot.File = nullptr;
     }
-    DeleteFileW(slot.name.c_str());
+    DeleteFileW(slot.Name.c_str());
   }
 }
 

@@ -10,9 +10,9 @@
 #include <string_view>
 
 struct TemporaryOwner {
-  uint32_t space = 0;  // a hash of the machine's and the process space's identity
-  uint64_t pid = 0;
-  uint64_t start = 0;  // when the process started, in the system's own units
+  uint32_t Space = 0;  // a hash of the machine's and the process space's identity
+  uint64_t Pid = 0;
+  uint64_t Start = 0;  // when the process started, in the system's own units
 };
 
 namespace temp_name {
@@ -53,9 +53,9 @@ template <typename C>
 std::basic_string<C> TemporaryName(const TemporaryOwner& owner, unsigned number) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string space(8, '0');
-  for (int i = 0; i < 8; ++i) space[7 - i] = kHex[(owner.space >> (4 * i)) & 15];
-  return temp_name::Widen<C>(".quarn2dif-" + space + "-" + std::to_string(owner.pid) + "-" +
-                             std::to_string(owner.start) + "-" + std::to_string(number) + ".tmp");
+  for (int i = 0; i < 8; ++i) space[7 - i] = kHex[(owner.Space >> (4 * i)) & 15];
+  return temp_name::Widen<C>(".quarn2dif-" + space + "-" + std::to_string(owner.Pid) + "-" +
+                             std::to_string(owner.Start) + "-" + std::to_string(number) + ".tmp");
 }
 
 // Whether name is one of our temporaries; who made it.
@@ -72,12 +72,12 @@ bool ParseTemporaryName(std::basic_string_view<C> name, TemporaryOwner& owner) {
   uint64_t space = 0;
   uint64_t number = 0;
   if (middle.size() < 8 || !temp_name::TakeNumber(middle, pos, space, true) || pos != 8) return false;
-  for (uint64_t* field : {&owner.pid, &owner.start, &number}) {
+  for (uint64_t* field : {&owner.Pid, &owner.Start, &number}) {
     if (pos >= middle.size() || middle[pos] != C('-')) return false;
     ++pos;
     if (!temp_name::TakeNumber(middle, pos, *field)) return false;
   }
-  owner.space = static_cast<uint32_t>(space);
+  owner.Space = static_cast<uint32_t>(space);
   return pos == middle.size();
 }
 

@@ -20,8 +20,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 
   std::unique_ptr<SettingsWindow> window;  // on the screen until the program ends
   Frontend frontend;
-  frontend.chooseLog = [] { return ActiveDialogs().chooseLog(); };
-  frontend.runWindow = [&window](ProgramState& state) {
+  frontend.ChooseLog = [] { return ActiveDialogs().ChooseLog(); };
+  frontend.RunWindow = [&window](ProgramState& state) {
     window = std::make_unique<SettingsWindow>(state);
     if (!window->created()) return false;
     window->RunUntilClosed();

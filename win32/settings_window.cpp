@@ -137,8 +137,8 @@ SettingsWindow::SettingsWindow(ProgramState& state) : state_(state), presenter_{
   ShowWindow(window_, SW_SHOW);
   UpdateWindow(window_);
   for (const Placed& c : controls_) {
-    if ((GetWindowLongW(c.hwnd, GWL_STYLE) & WS_TABSTOP) != 0) {
-      SetFocus(c.hwnd);
+    if ((GetWindowLongW(c.Hwnd, GWL_STYLE) & WS_TABSTOP) != 0) {
+      SetFocus(c.Hwnd);
       break;
     }
   }
@@ -155,7 +155,7 @@ SettingsWindow::~SettingsWindow() {
 
 HWND SettingsWindow::Control(int controlId) const {
   for (const Placed& c : controls_) {
-    if (c.control.id == controlId) return c.hwnd;
+    if (c.Control.Id == controlId) return c.Hwnd;
   }
   return nullptr;
 }
@@ -165,18 +165,18 @@ int SettingsWindow::Scaled(int pixels) const { return MulDiv(pixels, static_cast
 void SettingsWindow::Build() {
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   int rows = 0;
-  for (const WindowControl& c : WindowControls(state_.log.ColumnCount)) {
+  for (const WindowControl& c : WindowControls(state_.Log.ColumnCount)) {
     const wchar_t* kind = L"STATIC";
     DWORD style = WS_CHILD | WS_VISIBLE;
     DWORD exStyle = 0;
-    switch (c.kind) {
+    switch (c.Kind) {
       case ControlKind::Heading:
         style |= SS_CENTER | SS_CENTERIMAGE | SS_NOPREFIX;
         break;
       case ControlKind::CheckBox:
         kind = L"BUTTON";
         style |= WS_TABSTOP | BS_AUTOCHECKBOX;
-        rows = std::max(rows, c.channel);
+        rows = std::max(rows, c.Channel);
         break;
       case ControlKind::TextField:
         kind = L"EDIT";
@@ -191,17 +191,17 @@ void SettingsWindow::Build() {
         style |= WS_TABSTOP | BS_PUSHBUTTON;
         break;
     }
-    HWND control = CreateWindowExW(exStyle, kind, Wide(c.text).c_str(), style, c.x, c.y, c.width, c.height, window_,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.id)), instance, nullptr);
-    if (c.kind == ControlKind::TextField) {
+    HWND control = CreateWindowExW(exStyle, kind, Wide(c.Text).c_str(), style, c.X, c.Y, c.Width, c.Height, window_,
+                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.Id)), instance, nullptr);
+    if (c.Kind == ControlKind::TextField) {
       SendMessageW(control, EM_SETLIMITTEXT, 0, 0);  // no text is cut
       SetWindowSubclass(control, TextFieldProcedure, 0, 0);
     }
-    if (c.kind == ControlKind::CheckBox) SetWindowSubclass(control, CheckBoxProcedure, 0, 0);
+    if (c.Kind == ControlKind::CheckBox) SetWindowSubclass(control, CheckBoxProcedure, 0, 0);
     controls_.push_back({c, control});
   }
   swatches_.assign(static_cast<size_t>(rows), nullptr);
-  presenter_.view = View();
+  presenter_.View = View();
   ShowTable(presenter_);
 
   // Created last: the status bar, placed by us, not by its own rules.
@@ -222,7 +222,7 @@ void SettingsWindow::Build() {
   SendMessageW(nameTip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
   progress_ = CreateWindowExW(0, PROGRESS_CLASSW, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, status_, nullptr,
                               instance, nullptr);
-  SendMessageW(progress_, PBM_SETRANGE32, 0, ProgressMaximum(state_.log.LogRows.size()));
+  SendMessageW(progress_, PBM_SETRANGE32, 0, ProgressMaximum(state_.Log.LogRows.size()));
   SendMessageW(progress_, PBM_SETPOS, 0, 0);
 }
 
@@ -255,8 +255,8 @@ void SettingsWindow::ApplyScale(const RECT* suggested) {
     const ClientOrigin origin = CentredClientOrigin(
         {work.left, work.top, work.right - work.left, work.bottom - work.top}, clientWidth, clientHeight,
         {-frame.left, -frame.top, frame.right - clientWidth, frame.bottom - clientHeight});
-    x = origin.x + frame.left;
-    y = origin.y + frame.top;
+    x = origin.X + frame.left;
+    y = origin.Y + frame.top;
   }
   SetWindowPos(window_, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
   // Whatever frame the system really drew, the client area is what counts.
@@ -268,12 +268,12 @@ void SettingsWindow::ApplyScale(const RECT* suggested) {
   }
 
   for (const Placed& c : controls_) {
-    SetWindowPos(c.hwnd, nullptr, Scaled(c.control.x), Scaled(c.control.y), Scaled(c.control.width),
-                 Scaled(c.control.height), SWP_NOZORDER | SWP_NOACTIVATE);
-    SendMessageW(c.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    SetWindowPos(c.Hwnd, nullptr, Scaled(c.Control.X), Scaled(c.Control.Y), Scaled(c.Control.Width),
+                 Scaled(c.Control.Height), SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageW(c.Hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   }
   // Sharp at any scale: each swatch's image is drawn anew at its size.
-  for (int k = 1; k <= static_cast<int>(swatches_.size()); ++k) ShowColor(k, state_.table[k].Color);
+  for (int k = 1; k <= static_cast<int>(swatches_.size()); ++k) ShowColor(k, state_.Table[k].Color);
 
   SendMessageW(status_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   SetWindowPos(status_, nullptr, 0, Scaled(kWindowHeight - kStatusBarHeight), clientWidth, Scaled(kStatusBarHeight),
@@ -360,11 +360,11 @@ LRESULT SettingsWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
 void SettingsWindow::OnCommand(int id, int code, HWND from) {
   for (const Placed& c : controls_) {
     // The keyboard's OK and Cancel (1 and 2) come as commands of headings.
-    if (c.control.id != id || c.hwnd != from) continue;
-    const bool click = (c.control.kind == ControlKind::CheckBox || c.control.kind == ControlKind::Button)
+    if (c.Control.Id != id || c.Hwnd != from) continue;
+    const bool click = (c.Control.Kind == ControlKind::CheckBox || c.Control.Kind == ControlKind::Button)
                            ? code == BN_CLICKED
-                           : c.control.kind == ControlKind::Swatch && code == STN_CLICKED;  // not STN_DBLCLK
-    if (click) ControlClicked(presenter_, id, SendMessageW(c.hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED);
+                           : c.Control.Kind == ControlKind::Swatch && code == STN_CLICKED;  // not STN_DBLCLK
+    if (click) ControlClicked(presenter_, id, SendMessageW(c.Hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED);
     return;
   }
 }
@@ -372,13 +372,13 @@ void SettingsWindow::OnCommand(int id, int code, HWND from) {
 // What the presenter draws and reads, control by control.
 WindowView SettingsWindow::View() {
   WindowView view;
-  view.setBox = [this](int id, bool checked) {
+  view.SetBox = [this](int id, bool checked) {
     SendMessageW(Control(id), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
   };
-  view.setText = [this](int id, const std::u16string& text) { SetWindowTextW(Control(id), Wide(text).c_str()); };
-  view.text = [this](int id) { return Text(WindowText(Control(id))); };
-  view.showColor = [this](int id, int32_t color) { ShowColor(id - kColorSwatchBase, color); };
-  view.showProgress = [this](int32_t position) {
+  view.SetText = [this](int id, const std::u16string& text) { SetWindowTextW(Control(id), Wide(text).c_str()); };
+  view.Text = [this](int id) { return Text(WindowText(Control(id))); };
+  view.ShowColor = [this](int id, int32_t color) { ShowColor(id - kColorSwatchBase, color); };
+  view.ShowProgress = [this](int32_t position) {
     SendMessageW(progress_, PBM_SETPOS, static_cast<WPARAM>(position), 0);
     UpdateWindow(progress_);
     // A look at the queue, nothing taken from it: Windows does not take the
@@ -386,12 +386,12 @@ WindowView SettingsWindow::View() {
     MSG message;
     PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
   };
-  view.pickColor = [this](int32_t current) { return ActiveDialogs().pickColor(window_, current); };
-  view.reportFailure = [this](const std::u16string& file, const std::u16string& reason) {
-    ActiveDialogs().reportExportFailure(window_, file, reason);
+  view.PickColor = [this](int32_t current) { return ActiveDialogs().PickColor(window_, current); };
+  view.ReportFailure = [this](const std::u16string& file, const std::u16string& reason) {
+    ActiveDialogs().ReportExportFailure(window_, file, reason);
   };
   // Clicks that queued up during the export come after this close message.
-  view.close = [this] { PostMessageW(window_, WM_CLOSE, 0, 0); };
+  view.Close = [this] { PostMessageW(window_, WM_CLOSE, 0, 0); };
   return view;
 }
 

@@ -36,8 +36,8 @@ class SettingsWindow {
 
  private:
   struct Placed {
-    WindowControl control;
-    HWND hwnd;
+    WindowControl Control;
+    HWND Hwnd;
   };
 
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

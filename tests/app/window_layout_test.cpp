@@ -12,24 +12,24 @@
 namespace {
 
 struct LayoutCase {
-  int32_t columnCount;
-  int rows;
-  int buttonsY;
+  int32_t ColumnCount;
+  int Rows;
+  int ButtonsY;
 };
 
 TEST(WindowLayout, ControlsInCreationOrderForAnyNumberOfColumns) {
   const LayoutCase cases[] = {{0, 0, 50}, {1, 0, 50}, {2, 1, 80}, {4, 3, 140}, {10, 9, 320}, {12, 9, 320}};
   for (const LayoutCase& c : cases) {
-    const std::vector<WindowControl> controls = WindowControls(c.columnCount);
-    ASSERT_EQ(controls.size(), static_cast<size_t>(6 + 6 * c.rows + 2)) << c.columnCount;
+    const std::vector<WindowControl> controls = WindowControls(c.ColumnCount);
+    ASSERT_EQ(controls.size(), static_cast<size_t>(6 + 6 * c.Rows + 2)) << c.ColumnCount;
     const WindowControl headings[] = {{ControlKind::Heading, 3, 10, 10, 50, 20, u"In use", 0},
                                       {ControlKind::Heading, 1, 70, 10, 150, 20, u"Fieldname", 0},
                                       {ControlKind::Heading, 2, 230, 10, 50, 20, u"Unit", 0},
                                       {ControlKind::Heading, 4, 290, 10, 50, 20, u"Color", 0},
                                       {ControlKind::Heading, 5, 350, 10, 50, 20, u"Min", 0},
                                       {ControlKind::Heading, 6, 410, 10, 50, 20, u"Max", 0}};
-    for (size_t i = 0; i < 6; ++i) EXPECT_EQ(controls[i], headings[i]) << c.columnCount;
-    for (int k = 1; k <= c.rows; ++k) {
+    for (size_t i = 0; i < 6; ++i) EXPECT_EQ(controls[i], headings[i]) << c.ColumnCount;
+    for (int k = 1; k <= c.Rows; ++k) {
       const int y = 30 * k + 10;
       const WindowControl row[] = {{ControlKind::CheckBox, 100 + k, 25, y, 20, 20, {}, k},
                                    {ControlKind::TextField, 110 + k, 70, y, 150, 20, {}, k},
@@ -37,13 +37,13 @@ TEST(WindowLayout, ControlsInCreationOrderForAnyNumberOfColumns) {
                                    {ControlKind::Swatch, 130 + k, 305, y, 20, 20, {}, k},
                                    {ControlKind::TextField, 140 + k, 350, y, 50, 20, {}, k},
                                    {ControlKind::TextField, 150 + k, 410, y, 50, 20, {}, k}};
-      for (size_t i = 0; i < 6; ++i) EXPECT_EQ(controls[6 + 6 * (k - 1) + i], row[i]) << c.columnCount << " row " << k;
+      for (size_t i = 0; i < 6; ++i) EXPECT_EQ(controls[6 + 6 * (k - 1) + i], row[i]) << c.ColumnCount << " row " << k;
     }
     EXPECT_EQ(controls[controls.size() - 2],
-              (WindowControl{ControlKind::Button, 140, 70, c.buttonsY, 150, 30, u"Convert", 0}));
-    EXPECT_EQ(controls.back(), (WindowControl{ControlKind::Button, 150, 230, c.buttonsY, 50, 30, u"Reset", 0}));
+              (WindowControl{ControlKind::Button, 140, 70, c.ButtonsY, 150, 30, u"Convert", 0}));
+    EXPECT_EQ(controls.back(), (WindowControl{ControlKind::Button, 150, 230, c.ButtonsY, 50, 30, u"Reset", 0}));
     // Everything fits above the status bar.
-    EXPECT_LE(c.buttonsY + 30, kWindowHeight - kStatusBarHeight);
+    EXPECT_LE(c.ButtonsY + 30, kWindowHeight - kStatusBarHeight);
   }
 }
 
@@ -56,49 +56,49 @@ TEST(WindowLayout, EveryRowControlIsNamedByItsHeadingAndChannel) {
 
 ProgramState ThreeChannels() {
   ProgramState state;
-  ApplyDefaults(state.table);
-  state.log.LogHeader = u"\"Time\",\"Lambda\",\"Engine speed\",\"Boost\"";
-  state.log.ColumnCount = 4;
-  TakeHeaderNames(state.table, state.log.LogHeader, 4);
+  ApplyDefaults(state.Table);
+  state.Log.LogHeader = u"\"Time\",\"Lambda\",\"Engine speed\",\"Boost\"";
+  state.Log.ColumnCount = 4;
+  TakeHeaderNames(state.Table, state.Log.LogHeader, 4);
   return state;
 }
 
 TEST(WindowLayout, EventsChangeTheTableAsTheirTableSays) {
   ProgramState state = ThreeChannels();
   ToggleChannel(state, 2, false);
-  EXPECT_EQ(state.table[2].Enabled, 0);
+  EXPECT_EQ(state.Table[2].Enabled, 0);
   ToggleChannel(state, 2, true);
-  EXPECT_EQ(state.table[2].Enabled, 1);
+  EXPECT_EQ(state.Table[2].Enabled, 1);
 
   EXPECT_FALSE(ChooseColour(state, 1, -1));  // cancelled: nothing changes
-  EXPECT_EQ(state.table[1].Color, 0xDC00DB);
+  EXPECT_EQ(state.Table[1].Color, 0xDC00DB);
   EXPECT_TRUE(ChooseColour(state, 1, 0));  // black is stored as 0
-  EXPECT_EQ(state.table[1].Color, 0);
+  EXPECT_EQ(state.Table[1].Color, 0);
   EXPECT_TRUE(ChooseColour(state, 3, 0x0000FF));
-  EXPECT_EQ(state.table[3].Color, 0x0000FF);
+  EXPECT_EQ(state.Table[3].Color, 0x0000FF);
 
-  state.table[2].Name = u"From settings";
-  state.table[3].Unit = u"bar";
+  state.Table[2].Name = u"From settings";
+  state.Table[3].Unit = u"bar";
   ResetChannels(state);
-  EXPECT_EQ(state.table[1].Color, 0xDC00DB);
-  EXPECT_EQ(state.table[2].Name, u"Engine speed");
-  EXPECT_EQ(state.table[3].Unit, u"kPa");
+  EXPECT_EQ(state.Table[1].Color, 0xDC00DB);
+  EXPECT_EQ(state.Table[2].Name, u"Engine speed");
+  EXPECT_EQ(state.Table[3].Unit, u"kPa");
 }
 
 TEST(WindowLayout, ConvertCopiesTheRowsCountsTheWidthAndExports) {
   TempDir dir;
   ProgramState state = ThreeChannels();
   state.LogPath = Utf8ToUtf16(dir.File("run.csv"));
-  AppendRow(state.log.LogRows, u"12:00:00.000,1,2,3");
+  AppendRow(state.Log.LogRows, u"12:00:00.000,1,2,3");
   ToggleChannel(state, 2, false);
   const std::vector<RowTexts> typed = {
       {u"Air fuel", u"AFR", u"10", u"20"}, {u"Ignored", u"RPM", u"0", u"1"}, {u"Boost 2", u"bar", u"", u"3"}};
   const ExportResult result = ConvertRows(state, typed, {});
   ASSERT_TRUE(result.Ok) << Utf16ToUtf8(result.Reason);
   EXPECT_EQ(state.TupleWidth, 3);
-  EXPECT_EQ(state.table[1].Name, u"Air fuel");
-  EXPECT_EQ(state.table[1].Label, u"Air_fuel");
-  EXPECT_EQ(state.table[3].Min, u"");
+  EXPECT_EQ(state.Table[1].Name, u"Air fuel");
+  EXPECT_EQ(state.Table[1].Label, u"Air_fuel");
+  EXPECT_EQ(state.Table[3].Min, u"");
   const std::string dif = ReadBytes(dir.File("run.dif"));
   EXPECT_NE(dif.find("\"Air_fuel (AFR)\""), std::string::npos);
   EXPECT_NE(dif.find("\"Boost_2 (bar)\""), std::string::npos);

@@ -6,9 +6,9 @@ namespace {
 
 TEST(WindowPlacement, TheWholeFrameIsCentred) {
   struct Case {
-    ScreenArea area;
-    FrameMargins frame;
-    ClientOrigin expected;
+    ScreenArea Area;
+    FrameMargins Frame;
+    ClientOrigin Expected;
   };
   const Case cases[] = {
       {{0, 0, 1024, 768}, {0, 0, 0, 0}, {272, 199}},         // no window manager
@@ -18,8 +18,8 @@ TEST(WindowPlacement, TheWholeFrameIsCentred) {
       {{0, 0, 400, 300}, {0, 20, 0, 0}, {0, 20}},            // smaller: the title bar stays on it
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(CentredClientOrigin(c.area, 480, 370, c.frame), c.expected)
-        << c.area.x << "," << c.area.y << " " << c.area.width << "x" << c.area.height;
+    EXPECT_EQ(CentredClientOrigin(c.Area, 480, 370, c.Frame), c.Expected)
+        << c.Area.X << "," << c.Area.Y << " " << c.Area.Width << "x" << c.Area.Height;
   }
 }
 

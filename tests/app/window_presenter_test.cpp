@@ -20,134 +20,134 @@
 namespace {
 
 struct Recorded {
-  std::map<int, bool> boxes;
-  std::map<int, std::u16string> texts;  // what a field shows; the user may type over it
-  std::map<int, int32_t> colors;
-  std::map<int, std::u16string> names;
-  std::vector<int32_t> progress;
-  std::vector<int32_t> pickerOpenedWith;
-  int32_t pickerAnswer = -1;
-  std::vector<std::u16string> failures;
-  int closes = 0;
+  std::map<int, bool> Boxes;
+  std::map<int, std::u16string> Texts;  // what a field shows; the user may type over it
+  std::map<int, int32_t> Colors;
+  std::map<int, std::u16string> Names;
+  std::vector<int32_t> Progress;
+  std::vector<int32_t> PickerOpenedWith;
+  int32_t PickerAnswer = -1;
+  std::vector<std::u16string> Failures;
+  int Closes = 0;
 };
 
 WindowView RecordingView(Recorded& r) {
   WindowView v;
-  v.setBox = [&r](int id, bool checked) { r.boxes[id] = checked; };
-  v.setText = [&r](int id, const std::u16string& text) { r.texts[id] = text; };
-  v.text = [&r](int id) { return r.texts[id]; };
-  v.showColor = [&r](int id, int32_t color) { r.colors[id] = color; };
-  v.nameControl = [&r](int id, const std::u16string& name) { r.names[id] = name; };
-  v.showProgress = [&r](int32_t position) { r.progress.push_back(position); };
-  v.pickColor = [&r](int32_t current) {
-    r.pickerOpenedWith.push_back(current);
-    return r.pickerAnswer;
+  v.SetBox = [&r](int id, bool checked) { r.Boxes[id] = checked; };
+  v.SetText = [&r](int id, const std::u16string& text) { r.Texts[id] = text; };
+  v.Text = [&r](int id) { return r.Texts[id]; };
+  v.ShowColor = [&r](int id, int32_t color) { r.Colors[id] = color; };
+  v.NameControl = [&r](int id, const std::u16string& name) { r.Names[id] = name; };
+  v.ShowProgress = [&r](int32_t position) { r.Progress.push_back(position); };
+  v.PickColor = [&r](int32_t current) {
+    r.PickerOpenedWith.push_back(current);
+    return r.PickerAnswer;
   };
-  v.reportFailure = [&r](const std::u16string& file, const std::u16string&) { r.failures.push_back(file); };
-  v.close = [&r] { ++r.closes; };
+  v.ReportFailure = [&r](const std::u16string& file, const std::u16string&) { r.Failures.push_back(file); };
+  v.Close = [&r] { ++r.Closes; };
   return v;
 }
 
 // A log of three data channels and rows data rows, opened as the program opens it.
 struct Opened {
-  TempDir dir;
-  ProgramState state;
-  Recorded seen;
-  WindowPresenter presenter{state, {}};
+  TempDir Dir;
+  ProgramState State;
+  Recorded Seen;
+  WindowPresenter Presenter{State, {}};
   explicit Opened(int rows = 3) {
-    std::string log = "\"Time\",\"Lambda\",\"Engine speed\",\"Boost\"\r\n";
-    for (int r = 0; r <= rows; ++r) log += "12:00:00.000,0.98,850,1.2\r\n";
-    WriteBytes(dir.File("log.csv"), log);
-    EXPECT_TRUE(OpenLog(state, Utf8ToUtf16(dir.File("log.csv"))));
-    presenter.view = RecordingView(seen);
-    ShowTable(presenter);
+    std::string Log = "\"Time\",\"Lambda\",\"Engine speed\",\"Boost\"\r\n";
+    for (int r = 0; r <= rows; ++r) Log += "12:00:00.000,0.98,850,1.2\r\n";
+    WriteBytes(Dir.File("log.csv"), Log);
+    EXPECT_TRUE(OpenLog(State, Utf8ToUtf16(Dir.File("log.csv"))));
+    Presenter.View = RecordingView(Seen);
+    ShowTable(Presenter);
   }
 };
 
 TEST(WindowPresenter, ShowsEveryRowAsTheTableHasIt) {
   Opened w;
   for (int k = 1; k <= 3; ++k) {
-    const Channel& c = w.state.table[k];
-    EXPECT_EQ(w.seen.boxes[kEnabledBoxBase + k], c.Enabled != 0) << k;
-    EXPECT_EQ(w.seen.colors[kColorSwatchBase + k], c.Color) << k;
-    EXPECT_EQ(w.seen.texts[kNameFieldBase + k], c.Name) << k;
-    EXPECT_EQ(w.seen.texts[kUnitFieldBase + k], c.Unit) << k;
-    EXPECT_EQ(w.seen.texts[kMinFieldBase + k], c.Min) << k;
-    EXPECT_EQ(w.seen.texts[kMaxFieldBase + k], c.Max) << k;
-    EXPECT_EQ(w.seen.names[kMaxFieldBase + k], u"Max: " + c.Name) << k;
+    const Channel& c = w.State.Table[k];
+    EXPECT_EQ(w.Seen.Boxes[kEnabledBoxBase + k], c.Enabled != 0) << k;
+    EXPECT_EQ(w.Seen.Colors[kColorSwatchBase + k], c.Color) << k;
+    EXPECT_EQ(w.Seen.Texts[kNameFieldBase + k], c.Name) << k;
+    EXPECT_EQ(w.Seen.Texts[kUnitFieldBase + k], c.Unit) << k;
+    EXPECT_EQ(w.Seen.Texts[kMinFieldBase + k], c.Min) << k;
+    EXPECT_EQ(w.Seen.Texts[kMaxFieldBase + k], c.Max) << k;
+    EXPECT_EQ(w.Seen.Names[kMaxFieldBase + k], u"Max: " + c.Name) << k;
   }
-  EXPECT_EQ(w.seen.texts[kNameFieldBase + 2], u"Engine speed");
-  EXPECT_EQ(w.seen.boxes.size(), 3u);
+  EXPECT_EQ(w.Seen.Texts[kNameFieldBase + 2], u"Engine speed");
+  EXPECT_EQ(w.Seen.Boxes.size(), 3u);
 }
 
 TEST(WindowPresenter, ClicksChangeTheTableAtOnce) {
   Opened w;
-  ControlClicked(w.presenter, kEnabledBoxBase + 2, false);
-  EXPECT_EQ(w.state.table[2].Enabled, 0);
+  ControlClicked(w.Presenter, kEnabledBoxBase + 2, false);
+  EXPECT_EQ(w.State.Table[2].Enabled, 0);
   // A cancelled picker changes and draws nothing; a chosen colour, black too, is taken.
-  const int32_t before = w.state.table[1].Color;
-  w.seen.colors.clear();
-  ControlClicked(w.presenter, kColorSwatchBase + 1);
-  EXPECT_EQ(w.seen.pickerOpenedWith, std::vector<int32_t>{before});
-  EXPECT_EQ(w.state.table[1].Color, before);
-  EXPECT_TRUE(w.seen.colors.empty());
-  w.seen.pickerAnswer = 0;
-  ControlClicked(w.presenter, kColorSwatchBase + 1);
-  EXPECT_EQ(w.state.table[1].Color, 0);
-  EXPECT_EQ(w.seen.colors[kColorSwatchBase + 1], 0);
+  const int32_t before = w.State.Table[1].Color;
+  w.Seen.Colors.clear();
+  ControlClicked(w.Presenter, kColorSwatchBase + 1);
+  EXPECT_EQ(w.Seen.PickerOpenedWith, std::vector<int32_t>{before});
+  EXPECT_EQ(w.State.Table[1].Color, before);
+  EXPECT_TRUE(w.Seen.Colors.empty());
+  w.Seen.PickerAnswer = 0;
+  ControlClicked(w.Presenter, kColorSwatchBase + 1);
+  EXPECT_EQ(w.State.Table[1].Color, 0);
+  EXPECT_EQ(w.Seen.Colors[kColorSwatchBase + 1], 0);
   // Reset: the defaults and the header's names, drawn again over what was typed.
-  w.seen.texts[kNameFieldBase + 2] = u"typed";
-  ControlClicked(w.presenter, kResetButtonId);
-  EXPECT_EQ(w.state.table[2].Enabled, 1);
-  EXPECT_EQ(w.seen.boxes[kEnabledBoxBase + 2], true);
-  EXPECT_EQ(w.seen.texts[kNameFieldBase + 2], u"Engine speed");
-  EXPECT_NE(w.state.table[1].Color, 0);
+  w.Seen.Texts[kNameFieldBase + 2] = u"typed";
+  ControlClicked(w.Presenter, kResetButtonId);
+  EXPECT_EQ(w.State.Table[2].Enabled, 1);
+  EXPECT_EQ(w.Seen.Boxes[kEnabledBoxBase + 2], true);
+  EXPECT_EQ(w.Seen.Texts[kNameFieldBase + 2], u"Engine speed");
+  EXPECT_NE(w.State.Table[1].Color, 0);
 }
 
 TEST(WindowPresenter, ConvertTakesTheTypedTextsOnceAndCloses) {
   Opened w(250);
-  w.seen.texts[kNameFieldBase + 1] = u"Air fuel";
-  w.seen.texts[kUnitFieldBase + 3] = u"bar";
-  ControlClicked(w.presenter, kConvertButtonId);
-  ControlClicked(w.presenter, kConvertButtonId);  // queued during the export: nothing more
-  EXPECT_EQ(w.state.table[1].Name, u"Air fuel");
-  EXPECT_EQ(w.state.table[3].Unit, u"bar");
-  EXPECT_EQ(w.seen.closes, 1);
-  EXPECT_TRUE(w.seen.failures.empty());
-  ASSERT_FALSE(w.seen.progress.empty());
-  EXPECT_EQ(w.seen.progress.back(), 250);  // the end is always shown
-  EXPECT_NE(ReadBytes(w.dir.File("log.dif")).find("\"Air_fuel ("), std::string::npos);
+  w.Seen.Texts[kNameFieldBase + 1] = u"Air fuel";
+  w.Seen.Texts[kUnitFieldBase + 3] = u"bar";
+  ControlClicked(w.Presenter, kConvertButtonId);
+  ControlClicked(w.Presenter, kConvertButtonId);  // queued during the export: nothing more
+  EXPECT_EQ(w.State.Table[1].Name, u"Air fuel");
+  EXPECT_EQ(w.State.Table[3].Unit, u"bar");
+  EXPECT_EQ(w.Seen.Closes, 1);
+  EXPECT_TRUE(w.Seen.Failures.empty());
+  ASSERT_FALSE(w.Seen.Progress.empty());
+  EXPECT_EQ(w.Seen.Progress.back(), 250);  // the end is always shown
+  EXPECT_NE(ReadBytes(w.Dir.File("log.dif")).find("\"Air_fuel ("), std::string::npos);
 }
 
 TEST(WindowPresenter, AFailedExportIsReportedOnceAndClosedClicksChangeNothing) {
   Opened w;
-  WriteBytes(w.dir.File("log.dif"), "");
+  WriteBytes(w.Dir.File("log.dif"), "");
 #ifdef _WIN32
-  SetFileAttributesA(w.dir.File("log.dif").c_str(), FILE_ATTRIBUTE_READONLY);
+  SetFileAttributesA(w.Dir.File("log.dif").c_str(), FILE_ATTRIBUTE_READONLY);
 #else
-  ASSERT_EQ(remove(w.dir.File("log.dif").c_str()), 0);
-  ASSERT_EQ(mkdir(w.dir.File("log.dif").c_str(), 0700), 0);  // nothing can take its place
+  ASSERT_EQ(remove(w.Dir.File("log.dif").c_str()), 0);
+  ASSERT_EQ(mkdir(w.Dir.File("log.dif").c_str(), 0700), 0);  // nothing can take its place
 #endif
-  ControlClicked(w.presenter, kConvertButtonId);
-  EXPECT_EQ(w.seen.failures, std::vector<std::u16string>{Utf8ToUtf16(w.dir.File("log.dif"))});
-  EXPECT_EQ(w.seen.closes, 1);
-  WindowClosed(w.presenter);
-  ControlClicked(w.presenter, kEnabledBoxBase + 1, false);
-  ControlClicked(w.presenter, kColorSwatchBase + 1);
-  EXPECT_EQ(w.state.table[1].Enabled, 1);
-  EXPECT_TRUE(w.seen.pickerOpenedWith.empty());
+  ControlClicked(w.Presenter, kConvertButtonId);
+  EXPECT_EQ(w.Seen.Failures, std::vector<std::u16string>{Utf8ToUtf16(w.Dir.File("log.dif"))});
+  EXPECT_EQ(w.Seen.Closes, 1);
+  WindowClosed(w.Presenter);
+  ControlClicked(w.Presenter, kEnabledBoxBase + 1, false);
+  ControlClicked(w.Presenter, kColorSwatchBase + 1);
+  EXPECT_EQ(w.State.Table[1].Enabled, 1);
+  EXPECT_TRUE(w.Seen.PickerOpenedWith.empty());
 #ifdef _WIN32
-  SetFileAttributesA(w.dir.File("log.dif").c_str(), FILE_ATTRIBUTE_NORMAL);
+  SetFileAttributesA(w.Dir.File("log.dif").c_str(), FILE_ATTRIBUTE_NORMAL);
 #endif
 }
 
 TEST(WindowPresenter, TheProgressBarIsDrawnSparingly) {
   Opened w;
   const auto start = std::chrono::steady_clock::now();
-  for (int32_t n = 100; n <= 1000000; n += 100) ReportProgress(w.presenter, n, 1000000);
+  for (int32_t n = 100; n <= 1000000; n += 100) ReportProgress(w.Presenter, n, 1000000);
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-  EXPECT_LE(static_cast<long long>(w.seen.progress.size()), ms.count() / 50 + 2);
-  EXPECT_EQ(w.seen.progress.back(), 1000000);  // the end is always shown
+  EXPECT_LE(static_cast<long long>(w.Seen.Progress.size()), ms.count() / 50 + 2);
+  EXPECT_EQ(w.Seen.Progress.back(), 1000000);  // the end is always shown
 }
 
 }  // namespace

@@ -24,10 +24,10 @@
 namespace {
 
 struct Output {
-  int code = -1;
-  int signal = 0;  // the signal it died of
-  std::string out;
-  std::string err;
+  int Code = -1;
+  int Signal = 0;  // the signal it died of
+  std::string Out;
+  std::string Err;
 };
 
 // Starts the batch converter with args, its output going into files; as
@@ -76,10 +76,10 @@ Output Finish(pid_t pid, const std::string& outFile, const std::string& errFile)
   int status = 0;
   waitpid(pid, &status, 0);
   Output o;
-  o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  o.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-  if (!outFile.empty()) o.out = ReadBytes(outFile);
-  o.err = ReadBytes(errFile);
+  o.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  o.Signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+  if (!outFile.empty()) o.Out = ReadBytes(outFile);
+  o.Err = ReadBytes(errFile);
   return o;
 }
 
@@ -116,19 +116,19 @@ TEST(BatchConverter, WritesWhatTheWindowsConvertWrites) {
   WriteBytes(batchDir.File("settings.ini"), kSettings);
 
   Frontend frontend;
-  frontend.chooseLog = [&] { return Utf8ToUtf16(windowLog); };
+  frontend.ChooseLog = [&] { return Utf8ToUtf16(windowLog); };
   // The window's behaviour with nothing typed: its fields hold what it showed.
-  frontend.runWindow = [](ProgramState& state) {
+  frontend.RunWindow = [](ProgramState& state) {
     std::map<int, std::u16string> fields;
     WindowPresenter window{state, {}};
-    window.view.setBox = [](int, bool) {};
-    window.view.setText = [&fields](int id, const std::u16string& text) { fields[id] = text; };
-    window.view.text = [&fields](int id) { return fields[id]; };
-    window.view.showColor = [](int, int32_t) {};
-    window.view.showProgress = [](int32_t) {};
-    window.view.pickColor = [](int32_t) { return -1; };
-    window.view.reportFailure = [](const std::u16string&, const std::u16string&) { ADD_FAILURE(); };
-    window.view.close = [] {};
+    window.View.SetBox = [](int, bool) {};
+    window.View.SetText = [&fields](int id, const std::u16string& text) { fields[id] = text; };
+    window.View.Text = [&fields](int id) { return fields[id]; };
+    window.View.ShowColor = [](int, int32_t) {};
+    window.View.ShowProgress = [](int32_t) {};
+    window.View.PickColor = [](int32_t) { return -1; };
+    window.View.ReportFailure = [](const std::u16string&, const std::u16string&) { ADD_FAILURE(); };
+    window.View.Close = [] {};
     ShowTable(window);
     ControlClicked(window, kConvertButtonId);
     return true;
@@ -136,8 +136,8 @@ TEST(BatchConverter, WritesWhatTheWindowsConvertWrites) {
   RunStages(frontend, Utf8ToUtf16(windowDir.File("quarn2dif.ini")));
 
   const Output batch = RunBatch({"--settings", batchDir.File("settings.ini"), batchLog});
-  EXPECT_EQ(batch.code, 0) << batch.err;
-  EXPECT_EQ(batch.out, batchDir.File("day 1_01.dif") + "\n" + batchDir.File("day 1_02.dif") + "\n");
+  EXPECT_EQ(batch.Code, 0) << batch.Err;
+  EXPECT_EQ(batch.Out, batchDir.File("day 1_01.dif") + "\n" + batchDir.File("day 1_02.dif") + "\n");
   for (const char* name : {"day 1_01.dif", "day 1_02.dif"}) {
     const std::string fromWindow = ReadBytes(windowDir.File(name));
     EXPECT_FALSE(fromWindow.empty());
@@ -152,9 +152,9 @@ TEST(BatchConverter, GoesOnAfterALogThatCannotBeRead) {
   const std::string good = WriteLog(dir, "good.csv", {"A"}, 2);
   WriteBytes(dir.File("headless.csv"), "no header\n1\n2\n");
   const Output o = RunBatch({"--settings", NoSettings(), dir.File("missing.csv"), dir.File("headless.csv"), good});
-  EXPECT_EQ(o.code, 1);
-  EXPECT_EQ(o.err, "quarn2dif-batch: " + dir.File("missing.csv") + ": cannot be read: No such file or directory\n");
-  EXPECT_EQ(o.out, dir.File("headless.dif") + "\n" + dir.File("good.dif") + "\n");
+  EXPECT_EQ(o.Code, 1);
+  EXPECT_EQ(o.Err, "quarn2dif-batch: " + dir.File("missing.csv") + ": cannot be read: No such file or directory\n");
+  EXPECT_EQ(o.Out, dir.File("headless.dif") + "\n" + dir.File("good.dif") + "\n");
   EXPECT_NE(ReadBytes(dir.File("headless.dif")).find("TUPLES\r\n0,1\r\n"), std::string::npos);
   EXPECT_EQ(ReadBytes(NoSettings()), "");  // never written
 }
@@ -164,9 +164,9 @@ TEST(BatchConverter, ReportsAnOutputFolderItCannotWrite) {
   const std::string log = WriteLog(dir, "ro.csv", {"A"}, 2);
   ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);  // readable, not writable, for the user
   const Output o = RunBatch({"--settings", NoSettings(), log}, true);
-  EXPECT_EQ(o.code, 1);
-  EXPECT_EQ(o.out, "");
-  EXPECT_EQ(o.err, "quarn2dif-batch: " + dir.File("ro.dif") + ": cannot be written: Permission denied\n");
+  EXPECT_EQ(o.Code, 1);
+  EXPECT_EQ(o.Out, "");
+  EXPECT_EQ(o.Err, "quarn2dif-batch: " + dir.File("ro.dif") + ": cannot be written: Permission denied\n");
   EXPECT_FALSE(FileExists(dir.File("ro.dif")));
 }
 
@@ -175,9 +175,9 @@ TEST(BatchConverter, CommandLine) {
   const std::string log = WriteLog(dir, "x.csv", {"A"}, 2);
   const std::string tryHelp = "Try 'quarn2dif-batch --help' for more information.\n";
   struct Case {
-    std::vector<std::string> args;
-    int code;
-    std::string err;  // exactly
+    std::vector<std::string> Args;
+    int Code;
+    std::string Err;  // exactly
   };
   const std::vector<Case> cases = {
       {{}, 2, "quarn2dif-batch: no log given\n" + tryHelp},
@@ -199,25 +199,25 @@ TEST(BatchConverter, CommandLine) {
   };
   for (const Case& c : cases) {
     std::string shown;
-    for (const auto& a : c.args) shown += a + " ";
-    const Output o = RunBatch(c.args);
-    EXPECT_EQ(o.code, c.code) << shown;
-    EXPECT_EQ(o.err, c.err) << shown;
+    for (const auto& a : c.Args) shown += a + " ";
+    const Output o = RunBatch(c.Args);
+    EXPECT_EQ(o.Code, c.Code) << shown;
+    EXPECT_EQ(o.Err, c.Err) << shown;
   }
 }
 
 TEST(BatchConverter, HelpAndVersionSayWhatAUserNeeds) {
   const Output help = RunBatch({"--help"});
-  EXPECT_EQ(help.code, 0);
-  EXPECT_EQ(help.out.rfind("Usage: quarn2dif-batch [OPTION]... LOG...\n", 0), 0u);
+  EXPECT_EQ(help.Code, 0);
+  EXPECT_EQ(help.Out.rfind("Usage: quarn2dif-batch [OPTION]... LOG...\n", 0), 0u);
   for (const char* needed : {"--settings FILE", "~/.config/quarn2dif/quarn2dif.ini", "--output-dir DIR",
                              "Exit status:", "  0  every log", "  1  a log", "  2  the command line"}) {
-    EXPECT_NE(help.out.find(needed), std::string::npos) << needed;
+    EXPECT_NE(help.Out.find(needed), std::string::npos) << needed;
   }
   const Output version = RunBatch({"--version"});
-  EXPECT_EQ(version.code, 0);
-  EXPECT_EQ(version.out.rfind("quarn2dif-batch 0.71\n", 0), 0u);
-  EXPECT_NE(version.out.find("License: MIT"), std::string::npos);
+  EXPECT_EQ(version.Code, 0);
+  EXPECT_EQ(version.Out.rfind("quarn2dif-batch 0.71\n", 0), 0u);
+  EXPECT_NE(version.Out.find("License: MIT"), std::string::npos);
 }
 
 TEST(BatchConverter, AListThatCannotBePrintedIsAnError) {
@@ -241,8 +241,8 @@ TEST(BatchConverter, AnOutputFolderTakesTheFilesUnderTheirNames) {
   ASSERT_EQ(chmod(card.path().c_str(), 0555), 0);  // a read-only card
   ASSERT_EQ(chmod(out.path().c_str(), 0777), 0);
   const Output o = RunBatch({"--settings", NoSettings(), "--output-dir", out.path(), log}, true);
-  EXPECT_EQ(o.code, 0) << o.err;
-  EXPECT_EQ(o.out, out.File("day 2_01.dif") + "\n" + out.File("day 2_02.dif") + "\n");
+  EXPECT_EQ(o.Code, 0) << o.Err;
+  EXPECT_EQ(o.Out, out.File("day 2_01.dif") + "\n" + out.File("day 2_02.dif") + "\n");
   EXPECT_EQ(FolderEntries(out.path()), (std::vector<std::string>{"day 2_01.dif", "day 2_02.dif"}));
   EXPECT_EQ(FolderEntries(card.path()), std::vector<std::string>{"day 2.csv"});
 }
@@ -313,9 +313,9 @@ TEST(BatchConverter, NeverReplacesAFileItWroteEarlierInTheRun) {
   const std::string first = WriteLog(dir, "a.csv", {"First"}, 2);
   WriteLog(dir, "a.txt", {"Second"}, 2);
   const Output o = RunBatch({"--settings", NoSettings(), first, dir.File("a.txt")});
-  EXPECT_EQ(o.code, 1);
-  EXPECT_EQ(o.out, dir.File("a.dif") + "\n");
-  EXPECT_EQ(o.err, "quarn2dif-batch: " + dir.File("a.dif") +
+  EXPECT_EQ(o.Code, 1);
+  EXPECT_EQ(o.Out, dir.File("a.dif") + "\n");
+  EXPECT_EQ(o.Err, "quarn2dif-batch: " + dir.File("a.dif") +
                        ": cannot be written: the output would replace a file written earlier in this run\n");
   EXPECT_NE(ReadBytes(dir.File("a.dif")).find("\"First\""), std::string::npos);
 }
@@ -329,16 +329,16 @@ TEST(BatchConverter, ARerunOverAFolderChangesNothing) {
     for (const auto& name : FolderEntries(dir.path())) args.push_back(dir.File(name));
     return args;
   };
-  ASSERT_EQ(RunBatch(everything()).code, 0);
+  ASSERT_EQ(RunBatch(everything()).Code, 0);
   const auto entries = FolderEntries(dir.path());
   ASSERT_EQ(entries, (std::vector<std::string>{"x.csv", "x.dif", "y.csv", "y_01.dif", "y_02.dif"}));
   std::vector<std::string> exports;
   for (const auto& name : entries) exports.push_back(ReadBytes(dir.File(name)));
 
   const Output again = RunBatch(everything());
-  EXPECT_EQ(again.code, 0) << again.err;
-  EXPECT_EQ(again.out, dir.File("x.dif") + "\n" + dir.File("y_01.dif") + "\n" + dir.File("y_02.dif") + "\n");
-  EXPECT_EQ(again.err, "quarn2dif-batch: " + dir.File("x.dif") + ": skipped: a DIF file, not a log\n" +
+  EXPECT_EQ(again.Code, 0) << again.Err;
+  EXPECT_EQ(again.Out, dir.File("x.dif") + "\n" + dir.File("y_01.dif") + "\n" + dir.File("y_02.dif") + "\n");
+  EXPECT_EQ(again.Err, "quarn2dif-batch: " + dir.File("x.dif") + ": skipped: a DIF file, not a log\n" +
                            "quarn2dif-batch: " + dir.File("y_01.dif") + ": skipped: a DIF file, not a log\n" +
                            "quarn2dif-batch: " + dir.File("y_02.dif") + ": skipped: a DIF file, not a log\n");
   EXPECT_EQ(FolderEntries(dir.path()), entries);
@@ -367,10 +367,10 @@ TEST(BatchConverter, AnInterruptionRemovesTheTemporaryAndEndsByTheSignal) {
     ASSERT_TRUE(WaitForTemporary(pid, dir.path()));
     kill(pid, signal);
     const Output o = Finish(pid, capture.File("out"), capture.File("err"));
-    EXPECT_EQ(o.signal, signal) << "exit code " << o.code;
+    EXPECT_EQ(o.Signal, signal) << "exit code " << o.Code;
     // Every file listed is complete; nothing else of ours is there.
     std::vector<std::string> expected = {"long.csv"};
-    std::istringstream listed(o.out);
+    std::istringstream listed(o.Out);
     for (std::string line; std::getline(listed, line);) {
       expected.push_back(line.substr(dir.path().size() + 1));
       EXPECT_EQ(ReadBytes(line).substr(ReadBytes(line).size() - 11), "-1,0\r\nEOD\r\n");
@@ -393,8 +393,8 @@ TEST(BatchConverter, ASignalIgnoredAtTheStartStaysIgnored) {
   kill(pid, SIGHUP);
   kill(pid, SIGINT);
   const Output o = Finish(pid, capture.File("out"), capture.File("err"));
-  EXPECT_EQ(o.signal, 0);
-  EXPECT_EQ(o.code, 0) << o.err;
+  EXPECT_EQ(o.Signal, 0);
+  EXPECT_EQ(o.Code, 0) << o.Err;
   EXPECT_EQ(FolderEntries(dir.path()),
             (std::vector<std::string>{"long.csv", "long_01.dif", "long_02.dif", "long_03.dif", "long_04.dif",
                                       "long_05.dif", "long_06.dif", "long_07.dif", "long_08.dif"}));
@@ -417,9 +417,9 @@ TEST(BatchConverter, AClosedPipeIsAWriteErrorNotTheEnd) {
   close(saved);
   close(pipeEnds[1]);
   const Output o = Finish(pid, "", capture.File("err"));
-  EXPECT_EQ(o.signal, 0);
-  EXPECT_EQ(o.code, 1);
-  EXPECT_EQ(o.err, "quarn2dif-batch: write error: Broken pipe\n");
+  EXPECT_EQ(o.Signal, 0);
+  EXPECT_EQ(o.Code, 1);
+  EXPECT_EQ(o.Err, "quarn2dif-batch: write error: Broken pipe\n");
   EXPECT_EQ(FolderEntries(dir.path()),
             (std::vector<std::string>{"a.csv", "a.dif", "b.csv", "b.dif", "c.csv", "c.dif"}));
 }
@@ -433,9 +433,9 @@ TEST(BatchConverter, ALogTooLargeForMemoryIsReportedAndTheNextConverted) {
   WriteHugeSparseFile(huge);
   const std::string good = WriteLog(dir, "good.csv", {"A"}, 2);
   const Output o = RunBatch({"--settings", NoSettings(), huge, good}, false, 1ULL << 30);
-  EXPECT_EQ(o.code, 1);
-  EXPECT_EQ(o.err, "quarn2dif-batch: not enough memory to read " + huge + "\n");
-  EXPECT_EQ(o.out, dir.File("good.dif") + "\n");
+  EXPECT_EQ(o.Code, 1);
+  EXPECT_EQ(o.Err, "quarn2dif-batch: not enough memory to read " + huge + "\n");
+  EXPECT_EQ(o.Out, dir.File("good.dif") + "\n");
   EXPECT_FALSE(FileExists(dir.File("huge.dif")));
 }
 
@@ -443,11 +443,11 @@ TEST(BatchConverter, FindsALogNamedInAnyBytes) {
   TempDir dir;
   const std::string log = WriteLog(dir, "caf\xE9.csv", {"A"}, 2);
   const Output o = RunBatch({"--settings", NoSettings(), log});
-  EXPECT_EQ(o.code, 0) << o.err;
-  EXPECT_EQ(o.out, dir.File("caf\xE9.dif") + "\n");  // not a terminal: the exact bytes
+  EXPECT_EQ(o.Code, 0) << o.Err;
+  EXPECT_EQ(o.Out, dir.File("caf\xE9.dif") + "\n");  // not a terminal: the exact bytes
   EXPECT_TRUE(FileExists(dir.File("caf\xE9.dif")));
   const Output missing = RunBatch({"--settings", NoSettings(), dir.File("gone\xE9.csv")});
-  EXPECT_EQ(missing.err,
+  EXPECT_EQ(missing.Err,
             "quarn2dif-batch: " + dir.File("gone\\xE9.csv") + ": cannot be read: No such file or directory\n");
 }
 

@@ -11,19 +11,19 @@
 inline std::u16string U(const std::string& s) { return Utf8ToUtf16(s); }
 
 struct Export {
-  ChannelTable table;
-  int32_t columnCount = 0;
-  RowList rows;
-  std::vector<int64_t> progress;
+  ChannelTable Table;
+  int32_t ColumnCount = 0;
+  RowList Rows;
+  std::vector<int64_t> Progress;
 
-  Export() { ApplyDefaults(table); }
+  Export() { ApplyDefaults(Table); }
 
   // The Convert handler's part: labels from names, the width from the boxes.
   ExportResult Run(const std::string& logPath) {
-    DeriveLabels(table, columnCount);
+    DeriveLabels(Table, ColumnCount);
     int32_t width = 1;
-    for (int32_t k = 1; k < columnCount; ++k) width += table[k].Enabled != 0 ? 1 : 0;
-    return DifExport(U(logPath), rows, columnCount, table, width, [this](int64_t n) { progress.push_back(n); });
+    for (int32_t k = 1; k < ColumnCount; ++k) width += Table[k].Enabled != 0 ? 1 : 0;
+    return DifExport(U(logPath), Rows, ColumnCount, Table, width, [this](int64_t n) { Progress.push_back(n); });
   }
 };
 

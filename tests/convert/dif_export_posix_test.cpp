@@ -28,10 +28,10 @@ TEST(DifExport, AFailedWriteKeepsTheOldFileAndIsReported) {
   WriteBytes(dir.File("f_02.dif"), old);
   const int code = RunInChild([&] {
     Export e;
-    e.columnCount = 2;
-    for (int r = 0; r < 65536; ++r) AppendRow(e.rows, u"00:00:00.000,1.25");
+    e.ColumnCount = 2;
+    for (int r = 0; r < 65536; ++r) AppendRow(e.Rows, u"00:00:00.000,1.25");
     // The first file fits under the limit; the second, with its long cells, does not.
-    for (int r = 0; r < 3000; ++r) AppendRow(e.rows, u"00:00:00.000," + std::u16string(1000, u'7'));
+    for (int r = 0; r < 3000; ++r) AppendRow(e.Rows, u"00:00:00.000," + std::u16string(1000, u'7'));
     LimitFileSize(2'500'000);
     const ExportResult result = e.Run(dir.File("f.csv"));
     if (result.Ok) return 10;

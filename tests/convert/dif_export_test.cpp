@@ -15,26 +15,26 @@ namespace {
 TEST(DifExport, WorkedExampleByteForByte) {
   TempDir dir;
   Export e;
-  e.columnCount = 3;
-  e.table[1].Name = u"Lambda";
-  e.table[2].Name = u"Engine speed";
-  AppendRow(e.rows, u"12:00:00.250,0.98,850");
-  AppendRow(e.rows, u"12:00:01.750,1.02,900");
+  e.ColumnCount = 3;
+  e.Table[1].Name = u"Lambda";
+  e.Table[2].Name = u"Engine speed";
+  AppendRow(e.Rows, u"12:00:00.250,0.98,850");
+  AppendRow(e.Rows, u"12:00:01.750,1.02,900");
   WriteBytes(dir.File("run 1.dif"), "old content");  // an existing file is replaced
   const ExportResult result = e.Run(dir.File("run 1.csv"));
   ASSERT_TRUE(result.Ok);
   EXPECT_EQ(result.Written, std::vector<std::u16string>{U(dir.File("run 1.dif"))});
   EXPECT_EQ(Lines(ReadBytes(dir.File("run 1.dif"))), Lines(ReadBytes(TEST_DATA_DIR "/run 1.dif")));
   EXPECT_TRUE(ReadBytes(dir.File("run 1.dif")) == ReadBytes(TEST_DATA_DIR "/run 1.dif"));
-  EXPECT_EQ(e.progress, std::vector<int64_t>{2});
+  EXPECT_EQ(e.Progress, std::vector<int64_t>{2});
   EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"run 1.dif"});  // no temporary left
 }
 
 TEST(DifExport, SplitsIntoFilesOf65536Rows) {
   struct Case {
-    size_t rows;
-    std::vector<std::string> files;
-    std::vector<size_t> tuples;
+    size_t Rows;
+    std::vector<std::string> Files;
+    std::vector<size_t> Tuples;
   };
   const Case cases[] = {
       {0, {"log.dif"}, {0}},
@@ -46,21 +46,21 @@ TEST(DifExport, SplitsIntoFilesOf65536Rows) {
   for (const Case& c : cases) {
     TempDir dir;
     Export e;
-    e.columnCount = 2;
-    e.table[1].Name = u"RPM";
-    for (size_t r = 0; r < c.rows; ++r) {
+    e.ColumnCount = 2;
+    e.Table[1].Name = u"RPM";
+    for (size_t r = 0; r < c.Rows; ++r) {
       const size_t ms = 1000 + r * 10;  // ten milliseconds a row from 00:00:01
       const std::string t = "00:" + std::string(ms / 60000 < 10 ? "0" : "") + std::to_string(ms / 60000) + ":" +
                             (ms / 1000 % 60 < 10 ? "0" : "") + std::to_string(ms / 1000 % 60) + "." +
                             std::to_string(1000 + ms % 1000).substr(1);
-      AppendRow(e.rows, U(t + "," + std::to_string(r)));
+      AppendRow(e.Rows, U(t + "," + std::to_string(r)));
     }
     ASSERT_TRUE(e.Run(dir.File("log.csv")).Ok);
-    EXPECT_EQ(FolderEntries(dir.path()), c.files) << c.rows;
-    for (size_t f = 0; f < c.files.size(); ++f) {
-      const auto lines = Lines(ReadBytes(dir.File(c.files[f])));
-      EXPECT_EQ(lines[4], "0," + std::to_string(c.tuples[f] + 12)) << c.files[f];
-      EXPECT_EQ(DataTuples(lines), c.tuples[f]) << c.files[f];
+    EXPECT_EQ(FolderEntries(dir.path()), c.Files) << c.Rows;
+    for (size_t f = 0; f < c.Files.size(); ++f) {
+      const auto lines = Lines(ReadBytes(dir.File(c.Files[f])));
+      EXPECT_EQ(lines[4], "0," + std::to_string(c.Tuples[f] + 12)) << c.Files[f];
+      EXPECT_EQ(DataTuples(lines), c.Tuples[f]) << c.Files[f];
       EXPECT_EQ(lines[lines.size() - 2], "-1,0");
       EXPECT_EQ(lines.back(), "EOD");
       // Every data tuple, in log order, its time counted from its file's first row.
@@ -69,22 +69,22 @@ TEST(DifExport, SplitsIntoFilesOf65536Rows) {
         at += 2;
         while (lines[at] != "-1,0") at += 2;
       }
-      for (size_t j = 0; j < c.tuples[f]; ++j, at += 6) {
+      for (size_t j = 0; j < c.Tuples[f]; ++j, at += 6) {
         char time[32];
         std::snprintf(time, sizeof(time), "0,%zu.%03zu", j * 10 / 1000, j * 10 % 1000);
         const std::string value = "0," + std::to_string(f * 65536 + j);
-        ASSERT_EQ(lines[at + 2], time) << c.files[f] << " tuple " << j;
-        ASSERT_EQ(lines[at + 4], value) << c.files[f] << " tuple " << j;
+        ASSERT_EQ(lines[at + 2], time) << c.Files[f] << " tuple " << j;
+        ASSERT_EQ(lines[at + 4], value) << c.Files[f] << " tuple " << j;
       }
     }
     // Progress: every 100th row over all files, and each file's end, in order.
     std::vector<int64_t> expected;
-    if (c.rows == 0) expected.push_back(0);
-    for (size_t r = 1; r <= c.rows; ++r) {
+    if (c.Rows == 0) expected.push_back(0);
+    for (size_t r = 1; r <= c.Rows; ++r) {
       if (r % 100 == 0) expected.push_back(static_cast<int64_t>(r));
-      if (r % 65536 == 0 || r == c.rows) expected.push_back(static_cast<int64_t>(r));
+      if (r % 65536 == 0 || r == c.Rows) expected.push_back(static_cast<int64_t>(r));
     }
-    EXPECT_EQ(e.progress, expected) << c.rows;
+    EXPECT_EQ(e.Progress, expected) << c.Rows;
   }
 }
 
@@ -92,13 +92,13 @@ TEST(DifExport, SplitsIntoFilesOf65536Rows) {
 // device tuple and the data tuples show only the ticked ones.
 TEST(DifExport, DisabledChannelsLeaveGaps) {
   struct Case {
-    int32_t columnCount;
-    std::vector<int> unticked;
-    std::u16string row;
-    std::string width;
-    std::string pattern;
-    std::vector<std::string> devices;  // tuple 2
-    std::vector<std::string> data;     // tuple 13
+    int32_t ColumnCount;
+    std::vector<int> Unticked;
+    std::u16string Row;
+    std::string Width;
+    std::string Pattern;
+    std::vector<std::string> Devices;  // tuple 2
+    std::vector<std::string> Data;     // tuple 13
   };
   const Case cases[] = {
       {4,
@@ -120,15 +120,15 @@ TEST(DifExport, DisabledChannelsLeaveGaps) {
   for (const Case& c : cases) {
     TempDir dir;
     Export e;
-    e.columnCount = c.columnCount;
-    for (const int k : c.unticked) e.table[k].Enabled = 0;
-    AppendRow(e.rows, c.row);
+    e.ColumnCount = c.ColumnCount;
+    for (const int k : c.Unticked) e.Table[k].Enabled = 0;
+    AppendRow(e.Rows, c.Row);
     ASSERT_TRUE(e.Run(dir.File("g.csv")).Ok);
     const auto lines = Lines(ReadBytes(dir.File("g.dif")));
-    EXPECT_EQ(lines[7], c.width) << c.columnCount;
-    EXPECT_EQ(lines[8], c.pattern) << c.columnCount;
-    EXPECT_EQ(Tuple(lines, 2), c.devices) << c.columnCount;
-    EXPECT_EQ(Tuple(lines, 13), c.data) << c.columnCount;
+    EXPECT_EQ(lines[7], c.Width) << c.ColumnCount;
+    EXPECT_EQ(lines[8], c.Pattern) << c.ColumnCount;
+    EXPECT_EQ(Tuple(lines, 2), c.Devices) << c.ColumnCount;
+    EXPECT_EQ(Tuple(lines, 13), c.Data) << c.ColumnCount;
   }
 }
 
@@ -137,10 +137,10 @@ TEST(DifExport, DisabledChannelsLeaveGaps) {
 TEST(DifExport, NoDataChannelEnabled) {
   TempDir dir;
   Export e;
-  e.columnCount = 3;
-  e.table[1].Enabled = 0;
-  e.table[2].Enabled = 0;
-  AppendRow(e.rows, u"00:00:01.000,1,2");
+  e.ColumnCount = 3;
+  e.Table[1].Enabled = 0;
+  e.Table[2].Enabled = 0;
+  AppendRow(e.Rows, u"00:00:01.000,1,2");
   ASSERT_TRUE(e.Run(dir.File("n.csv")).Ok);
   const auto lines = Lines(ReadBytes(dir.File("n.dif")));
   EXPECT_EQ(Tuple(lines, 0), std::vector<std::string>{"1,0|\"Input Description\""});
@@ -159,23 +159,23 @@ TEST(DifExport, WithoutAHeaderTheTitleTupleIsEmpty) {
   EXPECT_TRUE(Tuple(lines, 12).empty());
   EXPECT_EQ(DataTuples(lines), 0u);
   EXPECT_EQ(lines.size(), 12u + 12 * 4 + 2 + 2 + 2);  // labels, "0.000000", the title start, EOD
-  EXPECT_EQ(e.progress, std::vector<int64_t>{0});
+  EXPECT_EQ(e.Progress, std::vector<int64_t>{0});
 }
 
 TEST(DifExport, SampleRangeAndTitles) {
   TempDir dir;
   Export e;
-  e.columnCount = 8;
+  e.ColumnCount = 8;
   const char16_t* maxes[] = {u"9", u"-3", u"10", u"9.99", u"abc", u"10000", u"$FF"};
-  for (int k = 1; k <= 7; ++k) e.table[k].Max = maxes[k - 1];
-  e.table[1].Name = u"Lambda";  // label equal to unit
-  e.table[2].Name = u"X";
-  e.table[2].Unit = u"";
-  e.table[3].Name = u"";
-  e.table[3].Unit = u"";
-  e.table[4].Name = u"Say \"hi\"";
-  e.table[4].Min = u"not a number";
-  AppendRow(e.rows, u"00:00:00.000");
+  for (int k = 1; k <= 7; ++k) e.Table[k].Max = maxes[k - 1];
+  e.Table[1].Name = u"Lambda";  // label equal to unit
+  e.Table[2].Name = u"X";
+  e.Table[2].Unit = u"";
+  e.Table[3].Name = u"";
+  e.Table[3].Unit = u"";
+  e.Table[4].Name = u"Say \"hi\"";
+  e.Table[4].Min = u"not a number";
+  AppendRow(e.Rows, u"00:00:00.000");
   ASSERT_TRUE(e.Run(dir.File("s.csv")).Ok);
   const auto lines = Lines(ReadBytes(dir.File("s.dif")));
   EXPECT_EQ(Tuple(lines, 8), (std::vector<std::string>{"1,0|\"equiv(Sample):\"", "0,1024|V", "0,1024|V", "0,4096|V",
@@ -192,9 +192,9 @@ TEST(DifExport, SampleRangeAndTitles) {
 
 TEST(DifExport, TimeConversion) {
   struct Case {
-    std::vector<std::u16string> rows;
-    std::vector<std::string> cells;  // cell 0 of each row, or cell 1 when given a data column
-    int column;
+    std::vector<std::u16string> Rows;
+    std::vector<std::string> Cells;  // cell 0 of each row, or cell 1 when given a data column
+    int Column;
   };
   const Case cases[] = {
       {{u"23:59:59.900,1", u"00:00:00.100,2"}, {"0,0.000", "0,-86399.800"}, 0},
@@ -209,12 +209,12 @@ TEST(DifExport, TimeConversion) {
   for (const Case& c : cases) {
     TempDir dir;
     Export e;
-    e.columnCount = 2;
-    for (const auto& r : c.rows) AppendRow(e.rows, r);
+    e.ColumnCount = 2;
+    for (const auto& r : c.Rows) AppendRow(e.Rows, r);
     ASSERT_TRUE(e.Run(dir.File("t.csv")).Ok);
     const auto lines = Lines(ReadBytes(dir.File("t.dif")));
-    for (size_t r = 0; r < c.rows.size(); ++r) {
-      EXPECT_EQ(Tuple(lines, 13 + r)[static_cast<size_t>(c.column)], c.cells[r] + "|V") << Utf16ToUtf8(c.rows[r]);
+    for (size_t r = 0; r < c.Rows.size(); ++r) {
+      EXPECT_EQ(Tuple(lines, 13 + r)[static_cast<size_t>(c.Column)], c.Cells[r] + "|V") << Utf16ToUtf8(c.Rows[r]);
     }
   }
 }
@@ -228,7 +228,7 @@ TEST(DifExport, FileNumbersGrowPast99) {
 
   TempDir dir;
   Export e;  // no header: rows are counted, no cells written
-  for (size_t r = 0; r < 99 * 65536 + 1; ++r) e.rows.ends.push_back(0);
+  for (size_t r = 0; r < 99 * 65536 + 1; ++r) e.Rows.Ends.push_back(0);
   ASSERT_TRUE(e.Run(dir.File("x.csv")).Ok);
   const auto entries = FolderEntries(dir.path());
   ASSERT_EQ(entries.size(), 100u);

@@ -60,9 +60,9 @@ TEST(ExportMemory, HelperThreadsTakeNothingFromTheHeap) {
   TempDir dir;
   const std::string log = WriteLog(dir);
   ProgramState state;
-  ApplyDefaults(state.table);
+  ApplyDefaults(state.Table);
   state.LogPath = Utf8ToUtf16(log);
-  ASSERT_TRUE(ReadLog(state.LogPath, state.log, state.table));
+  ASSERT_TRUE(ReadLog(state.LogPath, state.Log, state.Table));
   g_exportThread = std::this_thread::get_id();
   g_otherThreads = 0;
   g_watching = true;
@@ -82,9 +82,9 @@ TEST(ExportMemory, RunningOutAnywhereIsReported) {
   for (long allowed = 0; !completed && allowed < 5000; ++allowed) {
     const int code = RunInChild([&] {
       ProgramState state;
-      ApplyDefaults(state.table);
+      ApplyDefaults(state.Table);
       state.LogPath = Utf8ToUtf16(log);
-      if (!ReadLog(state.LogPath, state.log, state.table)) return 10;
+      if (!ReadLog(state.LogPath, state.Log, state.Table)) return 10;
       g_exportThread = std::this_thread::get_id();
       g_allowed = allowed;
       g_watching = true;

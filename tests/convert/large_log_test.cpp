@@ -39,14 +39,14 @@ int ConvertWithinMemoryBound(const std::string& log, size_t& rows) {
   const int code = RunInChild([&] {
     ProgramState state;
     if (!OpenLog(state, Utf8ToUtf16(log))) return 10;
-    for (int k = 1; k < kChannelSlots; ++k) state.table[k].Enabled = 1;
+    for (int k = 1; k < kChannelSlots; ++k) state.Table[k].Enabled = 1;
     if (!ExportTable(state, {}).Ok) return 11;
     const long long bound = logBytes * 5 / 2 + (32LL << 20);
     return PeakKiB() * 1024LL <= bound || kSanitized ? 0 : 12;
   });
   ProgramState state;
-  ReadLog(Utf8ToUtf16(log), state.log, state.table);
-  rows = state.log.LogRows.size();
+  ReadLog(Utf8ToUtf16(log), state.Log, state.Table);
+  rows = state.Log.LogRows.size();
   return code;
 }
 

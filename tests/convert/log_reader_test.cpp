@@ -19,10 +19,10 @@ namespace {
 std::u16string Path(const std::string& p) { return Utf8ToUtf16(p); }
 
 struct ReadResult {
-  bool ok = false;
-  LogData log;
-  ChannelTable table;
-  std::vector<std::u16string> rows;
+  bool Ok = false;
+  LogData Log;
+  ChannelTable Table;
+  std::vector<std::u16string> Rows;
 };
 
 ReadResult ReadBytesAsLog(const std::string& bytes) {
@@ -30,13 +30,13 @@ ReadResult ReadBytesAsLog(const std::string& bytes) {
   const std::string path = dir.File("log.csv");
   WriteBytes(path, bytes);
   ReadResult r;
-  ApplyDefaults(r.table);
-  r.ok = ReadLog(Path(path), r.log, r.table);
-  for (size_t i = 0; i < r.log.LogRows.size(); ++i) r.rows.push_back(Utf8ToUtf16(r.log.LogRows.Row(i)));
+  ApplyDefaults(r.Table);
+  r.Ok = ReadLog(Path(path), r.Log, r.Table);
+  for (size_t i = 0; i < r.Log.LogRows.size(); ++i) r.Rows.push_back(Utf8ToUtf16(r.Log.LogRows.Row(i)));
   return r;
 }
 
-using Rows = std::vector<std::u16string>;
+using TextRows = std::vector<std::u16string>;
 
 // A literal with its zero bytes.
 template <size_t N>
@@ -45,22 +45,22 @@ std::string Bytes(const char (&literal)[N]) {
 }
 
 struct LineCase {
-  const char* name;
-  std::string bytes;
-  int32_t columns;
-  Rows rows;
+  const char* Name;
+  std::string Bytes;
+  int32_t Columns;
+  TextRows Rows;
 };
 
-void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.Name; }
 
 class LogLinesTest : public testing::TestWithParam<LineCase> {};
 
 TEST_P(LogLinesTest, UsesEveryLineButTheLast) {
   const LineCase& c = GetParam();
-  const ReadResult r = ReadBytesAsLog(c.bytes);
-  ASSERT_TRUE(r.ok);
-  EXPECT_EQ(r.log.ColumnCount, c.columns);
-  EXPECT_EQ(r.rows, c.rows);
+  const ReadResult r = ReadBytesAsLog(c.Bytes);
+  ASSERT_TRUE(r.Ok);
+  EXPECT_EQ(r.Log.ColumnCount, c.Columns);
+  EXPECT_EQ(r.Rows, c.Rows);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -88,13 +88,13 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"CharacterCutByTheEnd", "\"T\",\"A\"\na\n\xE2\x82", 2, {u"a"}},
         LineCase{"CharacterCutAfterUsedLine", "\"T\",\"A\"\na\nb\xE2", 2, {u"a"}},
         LineCase{"SpaceSeparatedHeader", "\"Time\", \"RPM\"\na\nz", 1, {u"a"}}),
-    [](const testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<LineCase>& info) { return std::string(info.param.Name); });
 
 TEST(LogReader, HeaderRulesNameTheChannels) {
   struct Case {
-    std::string header;
-    int32_t columns;
-    std::vector<std::u16string> names;
+    std::string Header;
+    int32_t Columns;
+    std::vector<std::u16string> Names;
   };
   const Case cases[] = {
       {"\"Time\",\"AFR\",\"AFR\"", 3, {u"Lambda", u"AFR"}},
@@ -114,25 +114,25 @@ TEST(LogReader, HeaderRulesNameTheChannels) {
        {u"1", u"2", u"3", u"4", u"5", u"6", u"7", u"8", u"9"}},
   };
   for (const Case& c : cases) {
-    const ReadResult r = ReadBytesAsLog(c.header + "\r\n1\r\n2\r\n");
-    ASSERT_TRUE(r.ok);
-    EXPECT_EQ(r.log.ColumnCount, c.columns) << c.header;
-    for (size_t k = 1; k <= c.names.size(); ++k) EXPECT_EQ(r.table[k].Name, c.names[k - 1]) << c.header;
-    EXPECT_EQ(r.table[0].Name, u"Time");
+    const ReadResult r = ReadBytesAsLog(c.Header + "\r\n1\r\n2\r\n");
+    ASSERT_TRUE(r.Ok);
+    EXPECT_EQ(r.Log.ColumnCount, c.Columns) << c.Header;
+    for (size_t k = 1; k <= c.Names.size(); ++k) EXPECT_EQ(r.Table[k].Name, c.Names[k - 1]) << c.Header;
+    EXPECT_EQ(r.Table[0].Name, u"Time");
   }
   const ReadResult afr = ReadBytesAsLog("\"Time\",\"AFR\",\"AFR\"\n1\n");
-  EXPECT_EQ(afr.log.LogHeader, u"\"Time\",\"Lambda\",\"AFR\"");
-  EXPECT_EQ(afr.table[1].Label, u"Lambda");
+  EXPECT_EQ(afr.Log.LogHeader, u"\"Time\",\"Lambda\",\"AFR\"");
+  EXPECT_EQ(afr.Table[1].Label, u"Lambda");
 }
 
 TEST(LogReader, AMissingHeaderLeavesTheDefaults) {
   const ReadResult r = ReadBytesAsLog("no header\nat all\n");
-  ASSERT_TRUE(r.ok);
-  EXPECT_EQ(r.log.ColumnCount, 0);
-  EXPECT_TRUE(r.log.LogHeader.empty());
-  EXPECT_TRUE(r.rows.empty());
-  EXPECT_TRUE(r.table[1].Name.empty());
-  EXPECT_EQ(r.table[1].Unit, u"Lambda");
+  ASSERT_TRUE(r.Ok);
+  EXPECT_EQ(r.Log.ColumnCount, 0);
+  EXPECT_TRUE(r.Log.LogHeader.empty());
+  EXPECT_TRUE(r.Rows.empty());
+  EXPECT_TRUE(r.Table[1].Name.empty());
+  EXPECT_EQ(r.Table[1].Unit, u"Lambda");
 }
 
 TEST(LogReader, LinesCrossTheBuffer) {
@@ -145,8 +145,8 @@ TEST(LogReader, LinesCrossTheBuffer) {
       const std::string before(offset - header.size(), 'a');
       const ReadResult r = ReadBytesAsLog(header + before + pieces[piece] + "bb\nz");
       const std::u16string expected = std::u16string(before.size(), u'a') + texts[piece];
-      const Rows rows = piece >= 5 ? Rows{expected, u"bb"} : Rows{expected + u"bb"};
-      EXPECT_EQ(r.rows, rows) << "piece " << piece << " at " << offset;
+      const TextRows rows = piece >= 5 ? TextRows{expected, u"bb"} : TextRows{expected + u"bb"};
+      EXPECT_EQ(r.Rows, rows) << "piece " << piece << " at " << offset;
     }
   }
 }

@@ -26,12 +26,12 @@ std::string LogBytes(int rows) {
 }
 
 struct LogItselfCase {
-  const char* name;
+  const char* Name;
   void (*setUp)(const TempDir& dir);  // leaves the log's bytes in out.dif
-  const char* log;                    // the name the log is read by
+  const char* Log;                    // the name the log is read by
 };
 
-void PrintTo(const LogItselfCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const LogItselfCase& c, std::ostream* os) { *os << c.Name; }
 
 class NeverReplacesTheLog : public testing::TestWithParam<LogItselfCase> {};
 
@@ -40,7 +40,7 @@ TEST_P(NeverReplacesTheLog, WhateverItsName) {
   WriteBytes(dir.File("out.dif"), LogBytes(3));
   GetParam().setUp(dir);
   const auto before = FolderEntries(dir.path());
-  const ExportResult result = Convert(dir.File(GetParam().log));
+  const ExportResult result = Convert(dir.File(GetParam().Log));
   EXPECT_FALSE(result.Ok);
   EXPECT_EQ(result.FailedFile, PathText(dir.File("out.dif")));
   EXPECT_EQ(result.Reason, u"the output would replace the log itself");
@@ -64,8 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
 // file keeps the old one's permissions.
 TEST(OutputSafety, AnOldExportKeepsItsPermissionsOrIsNotReplaced) {
   struct Case {
-    mode_t mode;
-    bool replaced;
+    mode_t Mode;
+    bool Replaced;
   };
   for (const Case c : {Case{0600, true}, Case{0664, true}, Case{0444, false}, Case{0400, false}}) {
     TempDir dir;
@@ -74,16 +74,16 @@ TEST(OutputSafety, AnOldExportKeepsItsPermissionsOrIsNotReplaced) {
       umask(022);
       WriteBytes(dir.File("run.csv"), LogBytes(2));
       WriteBytes(dir.File("run.dif"), "old");
-      if (chmod(dir.File("run.dif").c_str(), c.mode) != 0) return 10;
+      if (chmod(dir.File("run.dif").c_str(), c.Mode) != 0) return 10;
       const ExportResult result = Convert(dir.File("run.csv"));
-      if (result.Ok != c.replaced) return 11;
-      if (!c.replaced && result.Reason != u"Permission denied") return 12;
+      if (result.Ok != c.Replaced) return 11;
+      if (!c.Replaced && result.Reason != u"Permission denied") return 12;
       struct stat st {};
-      if (stat(dir.File("run.dif").c_str(), &st) != 0 || (st.st_mode & 07777) != c.mode) return 13;
+      if (stat(dir.File("run.dif").c_str(), &st) != 0 || (st.st_mode & 07777) != c.Mode) return 13;
       return 0;
     });
-    EXPECT_EQ(code, 0) << std::oct << c.mode;
-    EXPECT_EQ(ReadBytes(dir.File("run.dif")) == "old", !c.replaced) << std::oct << c.mode;
+    EXPECT_EQ(code, 0) << std::oct << c.Mode;
+    EXPECT_EQ(ReadBytes(dir.File("run.dif")) == "old", !c.Replaced) << std::oct << c.Mode;
     EXPECT_EQ(FolderEntries(dir.path()), (std::vector<std::string>{"run.csv", "run.dif"}));
   }
 }
@@ -139,19 +139,19 @@ pid_t GonePid() {
 TEST(OutputSafety, OnlyTemporariesCertainlyLeftBehindAreRemoved) {
   TempDir dir;
   const TemporaryOwner self = ThisProcessOwner();
-  ASSERT_NE(self.space, 0u) << "this system tells no boot or process space";
+  ASSERT_NE(self.Space, 0u) << "this system tells no boot or process space";
   TemporaryOwner gone = self;
-  gone.pid = static_cast<uint64_t>(GonePid());
+  gone.Pid = static_cast<uint64_t>(GonePid());
   TemporaryOwner reused = self;  // this process's number, another process's start
-  reused.start = self.start - 1;
+  reused.Start = self.Start - 1;
   TemporaryOwner elsewhere = gone;
-  elsewhere.space = self.space ^ 1;
+  elsewhere.Space = self.Space ^ 1;
   TemporaryOwner elsewhereAlive = self;
-  elsewhereAlive.space = self.space ^ 1;
+  elsewhereAlive.Space = self.Space ^ 1;
   struct Case {
-    std::string name;
-    bool removed;
-    bool old = false;  // untouched for two days
+    std::string Name;
+    bool Removed;
+    bool Old = false;  // untouched for two days
   };
   const std::vector<Case> cases = {
       {TemporaryName<char>(gone, 0), true},
@@ -161,20 +161,20 @@ TEST(OutputSafety, OnlyTemporariesCertainlyLeftBehindAreRemoved) {
       {TemporaryName<char>(elsewhere, 2), false},
       {TemporaryName<char>(elsewhereAlive, 3), false},
       {TemporaryName<char>(elsewhere, 4), true, true},
-      {".quarn2dif-" + std::to_string(gone.pid) + "-0.tmp", false},
-      {".run.dif.part-" + std::to_string(gone.pid) + "-3", false},
-      {".quarn2dif.ini.tmp-" + std::to_string(gone.pid) + "-0", false},
+      {".quarn2dif-" + std::to_string(gone.Pid) + "-0.tmp", false},
+      {".run.dif.part-" + std::to_string(gone.Pid) + "-3", false},
+      {".quarn2dif.ini.tmp-" + std::to_string(gone.Pid) + "-0", false},
       {TemporaryName<char>(gone, 5).substr(1), false},
   };
   std::vector<std::string> expected = {"run.csv", "run.dif"};
   WriteBytes(dir.File("run.csv"), LogBytes(1));
   for (const Case& c : cases) {
-    WriteBytes(dir.File(c.name), "left behind?");
-    if (c.old) {
+    WriteBytes(dir.File(c.Name), "left behind?");
+    if (c.Old) {
       const timespec twoDaysAgo[2] = {{time(nullptr) - 2 * 86400, 0}, {time(nullptr) - 2 * 86400, 0}};
-      utimensat(AT_FDCWD, dir.File(c.name).c_str(), twoDaysAgo, 0);
+      utimensat(AT_FDCWD, dir.File(c.Name).c_str(), twoDaysAgo, 0);
     }
-    if (!c.removed) expected.push_back(c.name);
+    if (!c.Removed) expected.push_back(c.Name);
   }
   ASSERT_TRUE(Convert(dir.File("run.csv")).Ok);
   std::sort(expected.begin(), expected.end());

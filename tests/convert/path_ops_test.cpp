@@ -7,18 +7,18 @@
 namespace {
 
 struct PathCase {
-  std::u16string path;
-  std::u16string directory;
-  std::u16string stem;
+  std::u16string Path;
+  std::u16string Directory;
+  std::u16string Stem;
 };
 
-void PrintTo(const PathCase& c, std::ostream* os) { *os << Utf16ToUtf8(c.path); }
+void PrintTo(const PathCase& c, std::ostream* os) { *os << Utf16ToUtf8(c.Path); }
 
 class PathOpsTest : public testing::TestWithParam<PathCase> {};
 
 TEST_P(PathOpsTest, SplitsFolderAndStem) {
-  EXPECT_EQ(DirectoryOf(GetParam().path), GetParam().directory);
-  EXPECT_EQ(StemOf(GetParam().path), GetParam().stem);
+  EXPECT_EQ(DirectoryOf(GetParam().Path), GetParam().Directory);
+  EXPECT_EQ(StemOf(GetParam().Path), GetParam().Stem);
 }
 
 INSTANTIATE_TEST_SUITE_P(

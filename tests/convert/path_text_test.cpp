@@ -5,9 +5,9 @@
 namespace {
 
 struct NameCase {
-  std::string bytes;
-  std::u16string text;
-  std::u16string shown;
+  std::string Bytes;
+  std::u16string Text;
+  std::u16string Shown;
 };
 
 TEST(PathText, EveryNameSurvivesTheTripAndIsShownReadably) {
@@ -23,9 +23,9 @@ TEST(PathText, EveryNameSurvivesTheTripAndIsShownReadably) {
       {"\xC0\xAF", u"\xDCC0\xDCAF", u"\\xC0\\xAF"},                       // overlong
   };
   for (const NameCase& c : cases) {
-    EXPECT_EQ(PathText(c.bytes), c.text) << c.bytes;
-    EXPECT_EQ(PathBytes(c.text), c.bytes) << c.bytes;
-    EXPECT_EQ(ReadablePath(c.text), c.shown) << c.bytes;
+    EXPECT_EQ(PathText(c.Bytes), c.Text) << c.Bytes;
+    EXPECT_EQ(PathBytes(c.Text), c.Bytes) << c.Bytes;
+    EXPECT_EQ(ReadablePath(c.Text), c.Shown) << c.Bytes;
   }
 }
 

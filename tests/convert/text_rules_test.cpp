@@ -31,19 +31,19 @@ TEST(TextRules, ReplaceAndRemove) {
 }
 
 struct FieldCase {
-  std::u16string text;
-  int64_t index;
-  std::u16string delimiter;
-  std::u16string field;
+  std::u16string Text;
+  int64_t Index;
+  std::u16string Delimiter;
+  std::u16string Field;
 };
 
-void PrintTo(const FieldCase& c, std::ostream* os) { *os << Utf16ToUtf8(c.text) << " #" << c.index; }
+void PrintTo(const FieldCase& c, std::ostream* os) { *os << Utf16ToUtf8(c.Text) << " #" << c.Index; }
 
 class FieldAtTest : public testing::TestWithParam<FieldCase> {};
 
 TEST_P(FieldAtTest, CutsAtEveryOccurrence) {
   const FieldCase& c = GetParam();
-  EXPECT_EQ(FieldAt(c.text, c.index, c.delimiter), c.field);
+  EXPECT_EQ(FieldAt(c.Text, c.Index, c.Delimiter), c.Field);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FieldAtTest,
@@ -98,15 +98,15 @@ TEST(TextRules, IntTextCoversTheWholeRange) {
 }
 
 struct IntCase {
-  std::u16string text;
-  int64_t value;
+  std::u16string Text;
+  int64_t Value;
 };
 
-void PrintTo(const IntCase& c, std::ostream* os) { *os << Utf16ToUtf8(c.text); }
+void PrintTo(const IntCase& c, std::ostream* os) { *os << Utf16ToUtf8(c.Text); }
 
 class IntValueTest : public testing::TestWithParam<IntCase> {};
 
-TEST_P(IntValueTest, ReadsTheNumberAtTheStart) { EXPECT_EQ(IntValue(GetParam().text), GetParam().value); }
+TEST_P(IntValueTest, ReadsTheNumberAtTheStart) { EXPECT_EQ(IntValue(GetParam().Text), GetParam().Value); }
 
 INSTANTIATE_TEST_SUITE_P(Cases, IntValueTest,
                          testing::Values(IntCase{u"12.5", 12}, IntCase{u" -7x", -7}, IntCase{u"+42", 42},
@@ -133,15 +133,15 @@ TEST(TextRules, FixedTextIsExact) {
 }
 
 struct TimeCase {
-  std::u16string text;
-  int32_t seconds;
+  std::u16string Text;
+  int32_t Seconds;
 };
 
-void PrintTo(const TimeCase& c, std::ostream* os) { *os << Utf16ToUtf8(c.text); }
+void PrintTo(const TimeCase& c, std::ostream* os) { *os << Utf16ToUtf8(c.Text); }
 
 class TimeOfDayTest : public testing::TestWithParam<TimeCase> {};
 
-TEST_P(TimeOfDayTest, ReadsHoursMinutesSeconds) { EXPECT_EQ(TimeOfDaySeconds(GetParam().text), GetParam().seconds); }
+TEST_P(TimeOfDayTest, ReadsHoursMinutesSeconds) { EXPECT_EQ(TimeOfDaySeconds(GetParam().Text), GetParam().Seconds); }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TimeOfDayTest,
                          testing::Values(TimeCase{u"12:34:56", 45296}, TimeCase{u"00:00:00", 0},

@@ -5,15 +5,15 @@
 namespace {
 
 struct DecodeCase {
-  std::string bytes;
-  std::u16string text;
+  std::string Bytes;
+  std::u16string Text;
 };
 
-void PrintTo(const DecodeCase& c, std::ostream* os) { *os << testing::PrintToString(c.bytes); }
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << testing::PrintToString(c.Bytes); }
 
 class Utf8DecodeTest : public testing::TestWithParam<DecodeCase> {};
 
-TEST_P(Utf8DecodeTest, Decodes) { EXPECT_EQ(Utf8ToUtf16(GetParam().bytes), GetParam().text); }
+TEST_P(Utf8DecodeTest, Decodes) { EXPECT_EQ(Utf8ToUtf16(GetParam().Bytes), GetParam().Text); }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Utf8DecodeTest,
                          testing::Values(DecodeCase{"abc", u"abc"},

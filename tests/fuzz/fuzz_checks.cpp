@@ -68,7 +68,7 @@ bool ReadFuzzedLog(std::string_view bytes, LogData& log, ChannelTable& table) {
 bool SameEntries(const std::vector<SettingsEntry>& a, const std::vector<SettingsEntry>& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (a[i].kind != b[i].kind || a[i].name != b[i].name || a[i].value != b[i].value) return false;
+    if (a[i].Kind != b[i].Kind || a[i].Name != b[i].Name || a[i].Value != b[i].Value) return false;
   }
   return true;
 }
@@ -235,7 +235,7 @@ void CheckReadLog(std::string_view bytes) {
   ChannelTable table;
   FUZZ_CHECK(ReadFuzzedLog(bytes, log, table));
   FUZZ_CHECK(log.ColumnCount >= 0 && log.ColumnCount <= 10);
-  FUZZ_CHECK(log.LogRows.bytes.size() <= bytes.size() * 3);
+  FUZZ_CHECK(log.LogRows.Bytes.size() <= bytes.size() * 3);
   for (size_t r = 0; r < log.LogRows.size(); ++r) {
     const std::string_view row = log.LogRows.Row(r);
     const std::u16string text = Utf8ToUtf16(row);
@@ -263,17 +263,17 @@ void CheckSettingsRoundTrip(std::string_view bytes) {
   const std::string path = WriteScratch("settings.ini", bytes);
   SettingsStore store;
   OpenSettings(store, Utf8ToUtf16(path));
-  FUZZ_CHECK(SameEntries(store.entries, first));
+  FUZZ_CHECK(SameEntries(store.Entries, first));
   SelectGroup(store, u"Channel1");
   WriteSettingText(store, u"Name", ReadSettingText(store, u"Name", u"none"));
   WriteSettingInt(store, u"Color", ReadSettingInt(store, u"Color", 7));
   SelectGroup(store, u"Channel2");
   WriteSettingText(store, u"Unit", u"bar");
-  const std::vector<SettingsEntry> expected = store.entries;
+  const std::vector<SettingsEntry> expected = store.Entries;
   FUZZ_CHECK(CloseSettings(store));
   SettingsStore reopened;
   OpenSettings(reopened, Utf8ToUtf16(path));
-  FUZZ_CHECK(SameEntries(reopened.entries, expected));
+  FUZZ_CHECK(SameEntries(reopened.Entries, expected));
   CloseSettings(reopened);
 }
 
@@ -288,24 +288,24 @@ void CheckExport(std::string_view bytes) {
 
   ProgramState state;
   state.LogPath = Utf8ToUtf16(ScratchFolder() + "/log.csv");
-  FUZZ_CHECK(ReadFuzzedLog(logBytes, state.log, state.table));
+  FUZZ_CHECK(ReadFuzzedLog(logBytes, state.Log, state.Table));
   size_t field = 0;
   size_t start = 0;
   while (start <= texts.size() && field < 36) {
     const size_t end = std::min(texts.find('\x1F', start), texts.size());
-    Channel& c = state.table[1 + field / 4];
+    Channel& c = state.Table[1 + field / 4];
     std::u16string* targets[] = {&c.Name, &c.Unit, &c.Min, &c.Max};
     *targets[field % 4] = SingleLineText(texts.substr(start, end - start));
     ++field;
     start = end + 1;
   }
-  for (int k = 1; k < kChannelSlots; ++k) state.table[k].Enabled = (mask >> k) & 1;
-  state.table[0].Enabled = 1;
+  for (int k = 1; k < kChannelSlots; ++k) state.Table[k].Enabled = (mask >> k) & 1;
+  state.Table[0].Enabled = 1;
 
   const ExportResult result = ExportTable(state, {});
   FUZZ_CHECK(result.Ok);
   size_t exported = 0;
-  for (int32_t s = 0; s < state.log.ColumnCount; ++s) exported += state.table[s].Enabled != 0 ? 1 : 0;
+  for (int32_t s = 0; s < state.Log.ColumnCount; ++s) exported += state.Table[s].Enabled != 0 ? 1 : 0;
   size_t rows = 0;
   for (const std::u16string& file : result.Written) {
     const std::string path = Utf16ToUtf8(file);
@@ -314,14 +314,14 @@ void CheckExport(std::string_view bytes) {
     rows += CheckDifFile(dif, state.TupleWidth, exported);
     if (rows > first) {
       // Every row as the rules format it, its times from the file's first row.
-      const int32_t start = RuleFileStart(Utf8ToUtf16(state.log.LogRows.Row(first)));
+      const int32_t start = RuleFileStart(Utf8ToUtf16(state.Log.LogRows.Row(first)));
       std::string expected;
       for (size_t r = first; r < rows; ++r) {
-        expected += RuleTuple(Utf8ToUtf16(state.log.LogRows.Row(r)), start, state.table, state.log.ColumnCount);
+        expected += RuleTuple(Utf8ToUtf16(state.Log.LogRows.Row(r)), start, state.Table, state.Log.ColumnCount);
       }
       FUZZ_CHECK(DataTuplesOf(dif) == expected);
     }
     unlink(path.c_str());
   }
-  FUZZ_CHECK(rows == state.log.LogRows.size());
+  FUZZ_CHECK(rows == state.Log.LogRows.size());
 }

@@ -17,26 +17,26 @@ namespace {
 // One start of the program with the real window; act runs inside its event
 // loop, as a user would.
 struct ProgramRun {
-  DialogScope dialogs;
-  TempDir dir;
-  std::string settings = dir.File("quarn2dif.ini");
-  bool windowShown = false;
+  DialogScope Dialogs;
+  TempDir Dir;
+  std::string Settings = Dir.File("quarn2dif.ini");
+  bool WindowShown = false;
 
   int Start(const std::u16string& chosen, const std::function<void(SettingsWindow&)>& act, bool windowCreated = true) {
-    Frontend frontend;
-    frontend.chooseLog = [&] { return chosen; };
-    frontend.runWindow = [&](ProgramState& state) {
+    Frontend Frontend;
+    Frontend.ChooseLog = [&] { return chosen; };
+    Frontend.RunWindow = [&](ProgramState& state) {
       if (!windowCreated) return false;
-      windowShown = true;
+      WindowShown = true;
       SettingsWindow window(state);
       QTimer::singleShot(0, &window, [&] { act(window); });
       window.RunUntilClosed();
       EXPECT_TRUE(window.isVisible());  // a close does not take it off the screen
       return true;
     };
-    return RunStages(frontend, Utf8ToUtf16(settings));
+    return RunStages(Frontend, Utf8ToUtf16(Settings));
   }
-  std::u16string Log() const { return Utf8ToUtf16(WriteLog(dir, "run 1.csv", {"Lambda", "Engine speed", "Boost"}, 2)); }
+  std::u16string Log() const { return Utf8ToUtf16(WriteLog(Dir, "run 1.csv", {"Lambda", "Engine speed", "Boost"}, 2)); }
 };
 
 template <typename T>
@@ -50,13 +50,13 @@ TEST(ProgramRun, CancelAndAMissingLogTouchNoSettings) {
   for (const bool existing : {false, true}) {
     for (const bool cancel : {true, false}) {
       ProgramRun run;
-      if (existing) WriteBytes(run.settings, "[Channel1]\nName=x");
-      const std::u16string chosen = cancel ? u"" : Utf8ToUtf16(run.dir.File("missing.csv"));
+      if (existing) WriteBytes(run.Settings, "[Channel1]\nName=x");
+      const std::u16string chosen = cancel ? u"" : Utf8ToUtf16(run.Dir.File("missing.csv"));
       EXPECT_EQ(run.Start(chosen, CloseNow), 0);
-      EXPECT_FALSE(run.windowShown);
-      EXPECT_EQ(FileExists(run.settings), existing);
+      EXPECT_FALSE(run.WindowShown);
+      EXPECT_EQ(FileExists(run.Settings), existing);
       if (existing) {
-        EXPECT_EQ(ReadBytes(run.settings), "[Channel1]\nName=x");
+        EXPECT_EQ(ReadBytes(run.Settings), "[Channel1]\nName=x");
       }
     }
   }
@@ -65,7 +65,7 @@ TEST(ProgramRun, CancelAndAMissingLogTouchNoSettings) {
 TEST(ProgramRun, ALogThatCannotBeReadEndsTheRunAsAMissingOne) {
   for (const std::string kind : {"folder", "fifo", "locked", "removed after the choice"}) {
     ProgramRun run;
-    const std::string path = run.dir.File("log.csv");
+    const std::string path = run.Dir.File("log.csv");
     int holder = -1;
     if (kind == "folder") mkdir(path.c_str(), 0700);
     if (kind == "fifo") mkfifo(path.c_str(), 0600);
@@ -75,20 +75,20 @@ TEST(ProgramRun, ALogThatCannotBeReadEndsTheRunAsAMissingOne) {
       flock(holder, LOCK_EX);
     }
     Frontend frontend;
-    frontend.chooseLog = [&] {
+    frontend.ChooseLog = [&] {
       if (kind == "removed after the choice") {
         WriteBytes(path, "\"Time\",\"A\"\n1\n2\n");
         unlink(path.c_str());
       }
       return Utf8ToUtf16(path);
     };
-    frontend.runWindow = [&](ProgramState&) {
-      run.windowShown = true;
+    frontend.RunWindow = [&](ProgramState&) {
+      run.WindowShown = true;
       return true;
     };
-    EXPECT_EQ(RunStages(frontend, Utf8ToUtf16(run.settings)), 0) << kind;
-    EXPECT_FALSE(run.windowShown) << kind;
-    EXPECT_FALSE(FileExists(run.settings)) << kind;
+    EXPECT_EQ(RunStages(frontend, Utf8ToUtf16(run.Settings)), 0) << kind;
+    EXPECT_FALSE(run.WindowShown) << kind;
+    EXPECT_FALSE(FileExists(run.Settings)) << kind;
     if (holder >= 0) close(holder);
   }
 }
@@ -98,46 +98,46 @@ TEST(ProgramRun, ALogTooLargeForMemoryEndsTheRunAsAMissingOne) {
   GTEST_SKIP() << "the address sanitizer reserves more address space than the limit allows";
 #endif
   ProgramRun run;
-  const std::string path = run.dir.File("huge.csv");
+  const std::string path = run.Dir.File("huge.csv");
   WriteHugeSparseFile(path);
   const int code = RunInChild([&] {
     LimitMemoryGrowth(256ULL << 20);
     Frontend frontend;
-    frontend.chooseLog = [&] { return Utf8ToUtf16(path); };
-    frontend.runWindow = [&](ProgramState&) {
-      run.windowShown = true;
+    frontend.ChooseLog = [&] { return Utf8ToUtf16(path); };
+    frontend.RunWindow = [&](ProgramState&) {
+      run.WindowShown = true;
       return true;
     };
-    return RunStages(frontend, Utf8ToUtf16(run.settings)) == 0 && !run.windowShown ? 0 : 1;
+    return RunStages(frontend, Utf8ToUtf16(run.Settings)) == 0 && !run.WindowShown ? 0 : 1;
   });
   EXPECT_EQ(code, 0);
-  EXPECT_EQ(FolderEntries(run.dir.path()), std::vector<std::string>{"huge.csv"});
+  EXPECT_EQ(FolderEntries(run.Dir.path()), std::vector<std::string>{"huge.csv"});
 }
 
 TEST(ProgramRun, ClosingAtOnceWritesTheValuesAsLoaded) {
   ProgramRun run;
   EXPECT_EQ(run.Start(run.Log(), CloseNow), 0);
-  EXPECT_TRUE(run.windowShown);
-  EXPECT_EQ(ReadBytes(run.settings), ReadBytes(TEST_DATA_DIR "/first_run.ini"));
-  EXPECT_FALSE(FileExists(run.dir.File("run 1.dif")));
+  EXPECT_TRUE(run.WindowShown);
+  EXPECT_EQ(ReadBytes(run.Settings), ReadBytes(TEST_DATA_DIR "/first_run.ini"));
+  EXPECT_FALSE(FileExists(run.Dir.File("run 1.dif")));
 }
 
 TEST(ProgramRun, WithoutAWindowTheSettingsAreStillWritten) {
   ProgramRun run;
   EXPECT_EQ(run.Start(run.Log(), CloseNow, false), 0);
-  EXPECT_EQ(ReadBytes(run.settings), ReadBytes(TEST_DATA_DIR "/first_run.ini"));
+  EXPECT_EQ(ReadBytes(run.Settings), ReadBytes(TEST_DATA_DIR "/first_run.ini"));
 }
 
 TEST(ProgramRun, ClosingKeepsClicksAndDropsTypedTexts) {
   ProgramRun run;
-  ActiveDialogs().pickColor = [](QWidget*, int32_t) { return 255; };
+  ActiveDialogs().PickColor = [](QWidget*, int32_t) { return 255; };
   run.Start(run.Log(), [](SettingsWindow& w) {
     QTest::mouseClick(Find<QCheckBox>(w, 102), Qt::LeftButton);
     QTest::mouseClick(Find<ColorSwatch>(w, 131), Qt::LeftButton, {}, QPoint(5, 5));
     Find<QLineEdit>(w, 113)->setText(QStringLiteral("typed"));
     w.close();
   });
-  const std::string ini = ReadBytes(run.settings);
+  const std::string ini = ReadBytes(run.Settings);
   EXPECT_NE(ini.find("[Channel1]\r\nEnabled = 1\r\nName = Lambda\r\nUnit = Lambda\r\nColor = 255\r\n"),
             std::string::npos);
   EXPECT_NE(ini.find("[Channel2]\r\nEnabled = 0\r\n"), std::string::npos);
@@ -151,8 +151,8 @@ TEST(ProgramRun, ConvertExportsSavesAndEnds) {
     Find<QLineEdit>(w, 113)->setText(QStringLiteral("Boost 2"));
     QTest::mouseClick(w.convertButton(), Qt::LeftButton);  // the program ends by itself
   });
-  EXPECT_NE(ReadBytes(run.settings).find("Name = Boost 2\r\n"), std::string::npos);
-  const std::string dif = ReadBytes(run.dir.File("run 1.dif"));
+  EXPECT_NE(ReadBytes(run.Settings).find("Name = Boost 2\r\n"), std::string::npos);
+  const std::string dif = ReadBytes(run.Dir.File("run 1.dif"));
   EXPECT_NE(dif.find("\"Boost_2 (kPa)\""), std::string::npos);
   EXPECT_NE(dif.find("VECTORS\r\n0,14\r\n"), std::string::npos);
 }
@@ -160,10 +160,10 @@ TEST(ProgramRun, ConvertExportsSavesAndEnds) {
 TEST(ProgramRun, TextsOfAnyLengthSurviveConvert) {
   ProgramRun run;
   const std::string name(40000, 'n');
-  WriteBytes(run.settings, "[Channel1]\nName = " + name + "\n");
+  WriteBytes(run.Settings, "[Channel1]\nName = " + name + "\n");
   run.Start(run.Log(), [](SettingsWindow& w) { QTest::mouseClick(w.convertButton(), Qt::LeftButton); });
-  EXPECT_NE(ReadBytes(run.dir.File("run 1.dif")).find("\"" + name + "\""), std::string::npos);
-  EXPECT_NE(ReadBytes(run.settings).find("Name = " + name + "\r\n"), std::string::npos);
+  EXPECT_NE(ReadBytes(run.Dir.File("run 1.dif")).find("\"" + name + "\""), std::string::npos);
+  EXPECT_NE(ReadBytes(run.Settings).find("Name = " + name + "\r\n"), std::string::npos);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ std::vector<std::string> Columns(int n) {
 }
 
 QRect GeometryOf(const OpenWindow& w, int id) {
-  QWidget* control = w.window->Control(id);
+  QWidget* control = w.Window->Control(id);
   return control ? control->geometry() : QRect();
 }
 
@@ -38,44 +38,44 @@ class WindowLayoutTest : public testing::TestWithParam<int> {};
 TEST_P(WindowLayoutTest, ControlsSitWhereTheyBelong) {
   const int rows = GetParam();
   OpenWindow w(Columns(rows), 3, rows != 0);  // no rows: a log without a header
-  EXPECT_EQ(w.window->size(), QSize(480, 370));
-  EXPECT_EQ(w.window->minimumSize(), w.window->maximumSize());  // not resizable
-  EXPECT_EQ(w.window->windowTitle(), QStringLiteral("Quarn Settings V0.71"));
-  const Qt::WindowFlags flags = w.window->windowFlags();
+  EXPECT_EQ(w.Window->size(), QSize(480, 370));
+  EXPECT_EQ(w.Window->minimumSize(), w.Window->maximumSize());  // not resizable
+  EXPECT_EQ(w.Window->windowTitle(), QStringLiteral("Quarn Settings V0.71"));
+  const Qt::WindowFlags flags = w.Window->windowFlags();
   EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
   EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
   EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
-  EXPECT_TRUE(w.window->isVisible());
+  EXPECT_TRUE(w.Window->isVisible());
 
   // Each control where the layout puts it, of its kind, with its text.
-  const std::vector<WindowControl> controls = WindowControls(w.state.log.ColumnCount);
+  const std::vector<WindowControl> controls = WindowControls(w.State.Log.ColumnCount);
   for (const WindowControl& c : controls) {
-    ASSERT_NE(w.window->Control(c.id), nullptr) << c.id;
-    EXPECT_EQ(GeometryOf(w, c.id), QRect(c.x, c.y, c.width, c.height)) << c.id;
-    switch (c.kind) {
+    ASSERT_NE(w.Window->Control(c.Id), nullptr) << c.Id;
+    EXPECT_EQ(GeometryOf(w, c.Id), QRect(c.X, c.Y, c.Width, c.Height)) << c.Id;
+    switch (c.Kind) {
       case ControlKind::Heading:
-        EXPECT_EQ(w.Get<QLabel>(c.id)->text(), ToQString(c.text)) << c.id;
-        EXPECT_TRUE(w.Get<QLabel>(c.id)->alignment() & Qt::AlignHCenter) << c.id;
+        EXPECT_EQ(w.Get<QLabel>(c.Id)->text(), ToQString(c.Text)) << c.Id;
+        EXPECT_TRUE(w.Get<QLabel>(c.Id)->alignment() & Qt::AlignHCenter) << c.Id;
         break;
       case ControlKind::CheckBox:
-        EXPECT_NE(w.Get<QCheckBox>(c.id), nullptr) << c.id;
+        EXPECT_NE(w.Get<QCheckBox>(c.Id), nullptr) << c.Id;
         break;
       case ControlKind::TextField:
-        ASSERT_NE(w.Get<QLineEdit>(c.id), nullptr) << c.id;
-        EXPECT_TRUE(w.Get<QLineEdit>(c.id)->hasFrame()) << c.id;
+        ASSERT_NE(w.Get<QLineEdit>(c.Id), nullptr) << c.Id;
+        EXPECT_TRUE(w.Get<QLineEdit>(c.Id)->hasFrame()) << c.Id;
         break;
       case ControlKind::Swatch:
-        EXPECT_NE(w.Get<ColorSwatch>(c.id), nullptr) << c.id;
+        EXPECT_NE(w.Get<ColorSwatch>(c.Id), nullptr) << c.Id;
         break;
       case ControlKind::Button:
-        EXPECT_EQ(w.Get<QPushButton>(c.id)->text(), ToQString(c.text)) << c.id;
+        EXPECT_EQ(w.Get<QPushButton>(c.Id)->text(), ToQString(c.Text)) << c.Id;
         break;
     }
   }
   EXPECT_EQ(controls.size(), static_cast<size_t>(6 + 6 * rows + 2));
-  EXPECT_EQ(w.window->Control(100 + rows + 1), nullptr);
+  EXPECT_EQ(w.Window->Control(100 + rows + 1), nullptr);
 
-  StatusBar* bar = w.window->statusBar();
+  StatusBar* bar = w.Window->statusBar();
   EXPECT_EQ(bar->geometry(), QRect(0, 350, 480, 20));
   EXPECT_GE(bar->geometry().top(), GeometryOf(w, 140).bottom());  // everything fits above it
   EXPECT_EQ(bar->nameField()->geometry(), QRect(0, 0, 200, 20));
@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, WindowLayoutTest, testing::Values(0, 3, 9));
 TEST(SettingsWindow, ControlsAreCreatedInOrderAndTabFollowsIt) {
   OpenWindow w(Columns(2));
   std::vector<int> created;
-  for (QObject* child : w.window->children()) {
+  for (QObject* child : w.Window->children()) {
     const QVariant id = child->property("ControlId");
     if (id.isValid()) created.push_back(id.toInt());
   }
@@ -100,7 +100,7 @@ TEST(SettingsWindow, ControlsAreCreatedInOrderAndTabFollowsIt) {
                                      141, 151, 102, 112, 122, 132, 142, 152, 140, 150};
   EXPECT_EQ(created, expected);
 
-  QApplication::setActiveWindow(w.window.get());
+  QApplication::setActiveWindow(w.Window.get());
   w.Get<QCheckBox>(101)->setFocus();
   std::vector<int> order;
   for (int i = 0; i < 12; ++i) {
@@ -136,39 +136,39 @@ TEST(SettingsWindow, CheckboxesChangeTheTableAtOnce) {
   DialogScope dialogs;
   TempDir dir;
   ProgramState state;
-  ApplyDefaults(state.table);
+  ApplyDefaults(state.Table);
   state.LogPath = Utf8ToUtf16(WriteLog(dir, "log.csv", {"A"}, 1));
-  ReadLog(state.LogPath, state.log, state.table);
-  state.table[1].Enabled = 2;  // as a settings file may say
+  ReadLog(state.LogPath, state.Log, state.Table);
+  state.Table[1].Enabled = 2;  // as a settings file may say
   SettingsWindow window(state);
   auto* box = dynamic_cast<QCheckBox*>(window.Control(101));
   EXPECT_TRUE(box->isChecked());
   QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
-  EXPECT_EQ(state.table[1].Enabled, 0);
+  EXPECT_EQ(state.Table[1].Enabled, 0);
   QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
-  EXPECT_EQ(state.table[1].Enabled, 1);
+  EXPECT_EQ(state.Table[1].Enabled, 1);
 }
 
 TEST(SettingsWindow, ColourPickerChoosesBlackOrNothing) {
   OpenWindow w(Columns(3));
   std::vector<int32_t> offered;
   int32_t answer = 0x123456;
-  ActiveDialogs().pickColor = [&](QWidget*, int32_t color) {
+  ActiveDialogs().PickColor = [&](QWidget*, int32_t color) {
     offered.push_back(color);
     return answer;
   };
   ColorSwatch* swatch = w.Get<ColorSwatch>(131);
   QTest::mouseClick(swatch, Qt::LeftButton, {}, QPoint(5, 5));
-  EXPECT_EQ(w.state.table[1].Color, 0x123456);
+  EXPECT_EQ(w.State.Table[1].Color, 0x123456);
   EXPECT_EQ(SwatchPixel(w, 1), qRgb(0x56, 0x34, 0x12));
   answer = 0;
   QTest::mouseClick(swatch, Qt::LeftButton, {}, QPoint(5, 5));
-  EXPECT_EQ(w.state.table[1].Color, 0);
+  EXPECT_EQ(w.State.Table[1].Color, 0);
   EXPECT_EQ(SwatchPixel(w, 1), qRgb(0, 0, 0));
   answer = -1;
-  w.state.table[1].Color = 0x00FF00;
+  w.State.Table[1].Color = 0x00FF00;
   QTest::mouseClick(swatch, Qt::LeftButton, {}, QPoint(5, 5));
-  EXPECT_EQ(w.state.table[1].Color, 0x00FF00);
+  EXPECT_EQ(w.State.Table[1].Color, 0x00FF00);
   EXPECT_EQ(SwatchPixel(w, 1), qRgb(0, 0, 0));
   EXPECT_EQ(offered, (std::vector<int32_t>{14418139, 0x123456, 0x00FF00}));
 
@@ -188,17 +188,17 @@ TEST(SettingsWindow, ResetBringsBackDefaultsAndHeaderNames) {
   OpenWindow w(Columns(9));
   w.Get<QLineEdit>(121)->setText(QStringLiteral("typed"));
   w.Get<QLineEdit>(112)->setText(QStringLiteral("typed name"));
-  w.state.table[3].Name = u"From settings";
-  w.state.table[3].Color = 0x010203;
-  w.state.table[9].Unit = u"bar";
-  ActiveDialogs().pickColor = [](QWidget*, int32_t) { return 0x0000FF; };
+  w.State.Table[3].Name = u"From settings";
+  w.State.Table[3].Color = 0x010203;
+  w.State.Table[9].Unit = u"bar";
+  ActiveDialogs().PickColor = [](QWidget*, int32_t) { return 0x0000FF; };
   QTest::mouseClick(w.Get<ColorSwatch>(134), Qt::LeftButton, {}, QPoint(5, 5));
   QTest::mouseClick(w.Get<QPushButton>(150), Qt::LeftButton);
   EXPECT_EQ(w.Get<QLineEdit>(121)->text(), QStringLiteral("Lambda"));
   EXPECT_EQ(w.Get<QLineEdit>(112)->text(), QStringLiteral("RPM"));
-  EXPECT_EQ(w.state.table[3].Name, u"MAP");
-  EXPECT_EQ(w.state.table[3].Color, 0xFF0000);
-  EXPECT_EQ(w.state.table[4].Color, 0x15DAFF);
+  EXPECT_EQ(w.State.Table[3].Name, u"MAP");
+  EXPECT_EQ(w.State.Table[3].Color, 0xFF0000);
+  EXPECT_EQ(w.State.Table[4].Color, 0x15DAFF);
   EXPECT_EQ(SwatchPixel(w, 4), qRgb(255, 218, 21));
   // The ninth channel keeps what it had, but its header name.
   EXPECT_EQ(w.Get<QLineEdit>(129)->text(), QStringLiteral("bar"));
@@ -209,10 +209,10 @@ TEST(SettingsWindow, ConvertWithEveryBoxUnchecked) {
   OpenWindow w(Columns(3));
   for (int k = 1; k <= 3; ++k) QTest::mouseClick(w.Get<QCheckBox>(100 + k), Qt::LeftButton);
   QTest::mouseClick(w.Get<QPushButton>(140), Qt::LeftButton);
-  EXPECT_EQ(w.state.TupleWidth, 1);
-  const std::string dif = ReadBytes(w.dir.File("log.dif"));
+  EXPECT_EQ(w.State.TupleWidth, 1);
+  const std::string dif = ReadBytes(w.Dir.File("log.dif"));
   EXPECT_NE(dif.find("TUPLES\r\n0,1\r\n\"1000"), std::string::npos);
-  EXPECT_EQ(w.window->statusBar()->progressBar()->value(), 3);
+  EXPECT_EQ(w.Window->statusBar()->progressBar()->value(), 3);
 }
 
 TEST(SettingsWindow, ConvertExportsTypedTexts) {
@@ -221,10 +221,10 @@ TEST(SettingsWindow, ConvertExportsTypedTexts) {
   w.Get<QLineEdit>(123)->setText(QStringLiteral("bar"));
   w.Get<QLineEdit>(143)->setText(QString());
   QTest::mouseClick(w.Get<QPushButton>(140), Qt::LeftButton);
-  EXPECT_EQ(w.state.table[3].Name, u"Boost pressure");
-  EXPECT_EQ(w.state.table[3].Label, u"Boost_pressure");
-  EXPECT_EQ(w.state.table[3].Min, u"");
-  const std::string dif = ReadBytes(w.dir.File("log.dif"));
+  EXPECT_EQ(w.State.Table[3].Name, u"Boost pressure");
+  EXPECT_EQ(w.State.Table[3].Label, u"Boost_pressure");
+  EXPECT_EQ(w.State.Table[3].Min, u"");
+  const std::string dif = ReadBytes(w.Dir.File("log.dif"));
   EXPECT_NE(dif.find("\"Boost_pressure (bar)\""), std::string::npos);
   EXPECT_NE(dif.find("1,0\r\n\"Boost_pressure\"\r\n-1,0\r\nBOT\r\n1,0\r\n\"Unit:\""), std::string::npos);
 }
@@ -238,14 +238,14 @@ TEST(SettingsWindow, APastedLineBreakBecomesASpace) {
   QTest::keySequence(name, QKeySequence::Paste);
   EXPECT_EQ(name->text(), QStringLiteral("two lines here"));
   QTest::mouseClick(w.Get<QPushButton>(140), Qt::LeftButton);
-  EXPECT_EQ(w.state.table[1].Name, u"two lines here");
+  EXPECT_EQ(w.State.Table[1].Name, u"two lines here");
 }
 
 TEST(SettingsWindow, AFailedExportIsReportedOnce) {
   OpenWindow w(Columns(1));
-  ASSERT_EQ(mkdir(w.dir.File("log.dif").c_str(), 0700), 0);  // nothing can take its place
+  ASSERT_EQ(mkdir(w.Dir.File("log.dif").c_str(), 0700), 0);  // nothing can take its place
   std::vector<std::u16string> reports;
-  ActiveDialogs().reportExportFailure = [&](QWidget*, const std::u16string& file, const std::u16string& reason) {
+  ActiveDialogs().ReportExportFailure = [&](QWidget*, const std::u16string& file, const std::u16string& reason) {
     reports.push_back(file);
     EXPECT_FALSE(reason.empty());
   };
@@ -253,7 +253,7 @@ TEST(SettingsWindow, AFailedExportIsReportedOnce) {
   QTest::mouseClick(w.Get<QPushButton>(140), Qt::LeftButton);  // a second click converts nothing
   QApplication::processEvents();
   ASSERT_EQ(reports.size(), 1u);
-  EXPECT_EQ(reports[0], Utf8ToUtf16(w.dir.File("log.dif")));
+  EXPECT_EQ(reports[0], Utf8ToUtf16(w.Dir.File("log.dif")));
 }
 
 // How an empty bar of the same place and style looks.
@@ -268,14 +268,14 @@ QImage EmptyBarLike(QProgressBar* bar) {
 
 TEST(SettingsWindow, ALogWithoutRowsShowsAnEmptyBarThatStandsStill) {
   OpenWindow w(Columns(2), 0);
-  ASSERT_TRUE(w.state.log.LogRows.empty());
-  QProgressBar* bar = w.window->statusBar()->progressBar();
+  ASSERT_TRUE(w.State.Log.LogRows.empty());
+  QProgressBar* bar = w.Window->statusBar()->progressBar();
   for (const bool converted : {false, true}) {
     const QImage first = bar->grab().toImage();
     QTest::qWait(250);  // a busy bar moves on meanwhile
     EXPECT_EQ(bar->grab().toImage(), first) << converted;
     EXPECT_EQ(first, EmptyBarLike(bar)) << converted;
-    QTest::mouseClick(w.window->convertButton(), Qt::LeftButton);
+    QTest::mouseClick(w.Window->convertButton(), Qt::LeftButton);
   }
   // The comparison sees a fill where there is one.
   bar->setValue(1);
@@ -300,7 +300,7 @@ TEST(SettingsWindow, TheWholeCheckboxTakesAClick) {
     const bool before = box->isChecked();
     QTest::mouseClick(box, Qt::LeftButton, {}, at);
     EXPECT_NE(box->isChecked(), before) << at.x() << "," << at.y();
-    EXPECT_EQ(w.state.table[1].Enabled, box->isChecked() ? 1 : 0);
+    EXPECT_EQ(w.State.Table[1].Enabled, box->isChecked() ? 1 : 0);
   }
 }
 
@@ -309,9 +309,9 @@ TEST(SettingsWindow, ALongLogNameIsCutAtItsFieldWithTheWholeNameInTheTooltip) {
   TempDir dir;
   const std::string name = "a very long name of a log from the logger card, day 12 of the tests.csv";
   ProgramState state;
-  ApplyDefaults(state.table);
+  ApplyDefaults(state.Table);
   state.LogPath = Utf8ToUtf16(WriteLog(dir, name, Columns(1), 2));
-  ReadLog(state.LogPath, state.log, state.table);
+  ReadLog(state.LogPath, state.Log, state.Table);
   SettingsWindow window(state);
   QLabel* field = window.statusBar()->nameField();
   EXPECT_NE(field->text(), QString::fromStdString(name));
@@ -332,15 +332,15 @@ TEST(SettingsWindow, ScreenReadersHearEachControlByHeadingAndChannel) {
     const char* heading;
   } columns[] = {{100, "In use"}, {110, "Fieldname"}, {120, "Unit"}, {130, "Color"}, {140, "Min"}, {150, "Max"}};
   for (const auto& c : columns) {
-    EXPECT_EQ(AccessibleName(w.window->Control(c.base + 1)),
+    EXPECT_EQ(AccessibleName(w.Window->Control(c.base + 1)),
               QString::fromLatin1(c.heading) + QStringLiteral(": Lambda"));
-    EXPECT_EQ(AccessibleName(w.window->Control(c.base + 2)), QString::fromLatin1(c.heading) + QStringLiteral(": RPM"));
+    EXPECT_EQ(AccessibleName(w.Window->Control(c.base + 2)), QString::fromLatin1(c.heading) + QStringLiteral(": RPM"));
   }
   // Renamed by the settings, named again by "Reset".
-  w.state.table[1].Name = u"Air fuel";
+  w.State.Table[1].Name = u"Air fuel";
   QTest::mouseClick(w.Get<QPushButton>(150), Qt::LeftButton);
-  EXPECT_EQ(AccessibleName(w.window->Control(121)), QStringLiteral("Unit: Lambda"));
-  EXPECT_EQ(QAccessible::queryAccessibleInterface(w.window->Control(101))->role(), QAccessible::CheckBox);
+  EXPECT_EQ(AccessibleName(w.Window->Control(121)), QStringLiteral("Unit: Lambda"));
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(w.Window->Control(101))->role(), QAccessible::CheckBox);
 }
 
 }  // namespace

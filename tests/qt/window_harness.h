@@ -18,9 +18,9 @@
 class DialogScope {
  public:
   DialogScope() : saved_(ActiveDialogs()) {
-    ActiveDialogs().chooseLog = [] { return std::u16string(); };
-    ActiveDialogs().pickColor = [](QWidget*, int32_t) { return -1; };
-    ActiveDialogs().reportExportFailure = [](QWidget*, const std::u16string&, const std::u16string&) {};
+    ActiveDialogs().ChooseLog = [] { return std::u16string(); };
+    ActiveDialogs().PickColor = [](QWidget*, int32_t) { return -1; };
+    ActiveDialogs().ReportExportFailure = [](QWidget*, const std::u16string&, const std::u16string&) {};
   }
   ~DialogScope() { ActiveDialogs() = saved_; }
 
@@ -29,16 +29,16 @@ class DialogScope {
 };
 
 struct OpenWindow {
-  DialogScope dialogs;
-  TempDir dir;
-  ProgramState state;
-  std::unique_ptr<SettingsWindow> window;
+  DialogScope Dialogs;
+  TempDir Dir;
+  ProgramState State;
+  std::unique_ptr<SettingsWindow> Window;
 
   // Reads the log as the program does and builds the window over it.
   explicit OpenWindow(const std::vector<std::string>& columns, int rows = 3, bool withHeader = true);
 
   template <typename T>
   T* Get(int controlId) const {
-    return dynamic_cast<T*>(window->Control(controlId));
+    return dynamic_cast<T*>(Window->Control(controlId));
   }
 };

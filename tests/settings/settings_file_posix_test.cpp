@@ -27,12 +27,12 @@ TEST(SettingsFile, AFileHeldByAnotherCopyIsUsedAndKept) {
   SettingsStore first;
   ChannelTable firstTable = StartTable();
   LoadChannelSettings(first, U(path), firstTable, 4);
-  EXPECT_EQ(first.mode, SettingsMode::ReadWrite);
+  EXPECT_EQ(first.Mode, SettingsMode::ReadWrite);
 
   SettingsStore second;  // a second copy of the program
   ChannelTable secondTable = StartTable();
   LoadChannelSettings(second, U(path), secondTable, 4);
-  EXPECT_EQ(second.mode, SettingsMode::ReadOnly);
+  EXPECT_EQ(second.Mode, SettingsMode::ReadOnly);
   EXPECT_EQ(secondTable[1].Name, u"Held");
   secondTable[1].Name = u"Second";
   EXPECT_TRUE(SaveChannelSettings(second, secondTable, 4));
@@ -47,9 +47,9 @@ TEST(SettingsFile, AFileHeldByAnotherCopyIsUsedAndKept) {
 // not write it): its values are used, and it stays as it was.
 TEST(SettingsFile, AFileThatMayNotBeWrittenIsUsedAndKept) {
   struct Case {
-    const char* name;
-    std::function<int(const std::string& path)> holdOrProtect;  // a descriptor to close after, or -1
-    bool asUser;
+    const char* Name;
+    std::function<int(const std::string& path)> HoldOrProtect;  // a descriptor to close after, or -1
+    bool AsUser;
   };
   const Case cases[] = {
       {"locked by another program",
@@ -67,21 +67,21 @@ TEST(SettingsFile, AFileThatMayNotBeWrittenIsUsedAndKept) {
     const std::string path = dir.File("quarn2dif.ini");
     const std::string old = "[Channel1]\nName=Kept\n";
     WriteBytes(path, old);
-    const int holder = c.holdOrProtect(path);
-    ASSERT_NE(holder, -2) << c.name;
+    const int holder = c.HoldOrProtect(path);
+    ASSERT_NE(holder, -2) << c.Name;
     const auto loadAndSave = [&] {
       SettingsStore store;
       ChannelTable table = StartTable();
       LoadChannelSettings(store, U(path), table, 4);
-      if (store.mode != SettingsMode::ReadOnly) return 21;
+      if (store.Mode != SettingsMode::ReadOnly) return 21;
       if (table[1].Name != u"Kept") return 22;
       table[1].Name = u"Changed";
       SaveChannelSettings(store, table, 4);
       return 0;
     };
-    EXPECT_EQ(c.asUser ? RunAsUser(loadAndSave) : loadAndSave(), 0) << c.name;
+    EXPECT_EQ(c.AsUser ? RunAsUser(loadAndSave) : loadAndSave(), 0) << c.Name;
     if (holder >= 0) close(holder);
-    EXPECT_EQ(ReadBytes(path), old) << c.name;
+    EXPECT_EQ(ReadBytes(path), old) << c.Name;
   }
 }
 
@@ -109,7 +109,7 @@ TEST(SettingsFile, AFailedSaveKeepsTheOldFile) {
     SettingsStore store;
     ChannelTable table = StartTable();
     LoadChannelSettings(store, U(path), table, 4);
-    if (store.mode != SettingsMode::ReadWrite) return 21;
+    if (store.Mode != SettingsMode::ReadWrite) return 21;
     return SaveChannelSettings(store, table, 4) ? 31 : 0;
   });
   EXPECT_EQ(code, 0);
@@ -145,7 +145,7 @@ TEST(SettingsFile, AFolderInItsPlaceIsAbsentAndStays) {
   SettingsStore store;
   ChannelTable table = StartTable();
   LoadChannelSettings(store, U(path), table, 4);
-  EXPECT_EQ(store.mode, SettingsMode::Absent);
+  EXPECT_EQ(store.Mode, SettingsMode::Absent);
   EXPECT_FALSE(SaveChannelSettings(store, table, 4));
   struct stat st {};
   ASSERT_EQ(stat(path.c_str(), &st), 0);

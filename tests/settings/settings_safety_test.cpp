@@ -26,7 +26,7 @@ bool LoadAndSave(const std::string& path, SettingsMode* mode = nullptr) {
   SettingsStore store;
   ChannelTable table = StartTable();
   LoadChannelSettings(store, PathText(path), table, 4);
-  if (mode != nullptr) *mode = store.mode;
+  if (mode != nullptr) *mode = store.Mode;
   return SaveChannelSettings(store, table, 4);
 }
 
@@ -54,10 +54,10 @@ TEST(SettingsSafety, AFileTheRunCouldNotOpenIsNeverReplaced) {
 
 TEST(SettingsSafety, NothingButARegularFileIsEverWritten) {
   struct Case {
-    const char* name;
+    const char* Name;
     void (*setUp)(const TempDir& dir);  // makes quarn2dif.ini
-    const char* checked;                // what must keep its kind
-    mode_t kind;
+    const char* Checked;                // what must keep its kind
+    mode_t Kind;
   };
   const Case cases[] = {
       {"a link to /dev/null",
@@ -77,11 +77,11 @@ TEST(SettingsSafety, NothingButARegularFileIsEverWritten) {
     c.setUp(dir);
     const auto before = FolderEntries(dir.path());
     SettingsMode mode{};
-    EXPECT_FALSE(LoadAndSave(dir.File("quarn2dif.ini"), &mode)) << c.name;
-    EXPECT_EQ(mode, SettingsMode::Absent) << c.name;
-    const std::string checked = c.checked[0] == '/' ? c.checked : dir.File(c.checked);
-    EXPECT_EQ(KindOf(checked), c.kind) << c.name;
-    EXPECT_EQ(FolderEntries(dir.path()), before) << c.name;
+    EXPECT_FALSE(LoadAndSave(dir.File("quarn2dif.ini"), &mode)) << c.Name;
+    EXPECT_EQ(mode, SettingsMode::Absent) << c.Name;
+    const std::string checked = c.Checked[0] == '/' ? c.Checked : dir.File(c.Checked);
+    EXPECT_EQ(KindOf(checked), c.Kind) << c.Name;
+    EXPECT_EQ(FolderEntries(dir.path()), before) << c.Name;
   }
 }
 

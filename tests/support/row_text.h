@@ -9,6 +9,6 @@
 
 inline void AppendRow(RowList& rows, std::u16string_view text) {
   const std::string utf8 = Utf16ToUtf8(text);
-  rows.bytes.append(utf8.data(), utf8.size());
-  rows.ends.push_back(rows.bytes.size());
+  rows.Bytes.append(utf8.data(), utf8.size());
+  rows.Ends.push_back(rows.Bytes.size());
 }

@@ -47,10 +47,10 @@ LONG StyleOf(HWND control) { return GetWindowLongW(control, GWL_STYLE); }
 
 // Every pixel of the swatch's image, as 0x00BBGGRR, and its size and depth.
 struct SwatchPixels {
-  int width = 0;
-  int height = 0;
-  int bitsPerPixel = 0;
-  std::vector<int32_t> colors;
+  int Width = 0;
+  int Height = 0;
+  int BitsPerPixel = 0;
+  std::vector<int32_t> Colors;
 };
 
 SwatchPixels PixelsOf(HWND swatch) {
@@ -58,14 +58,14 @@ SwatchPixels PixelsOf(HWND swatch) {
   auto* image = reinterpret_cast<HBITMAP>(SendMessageW(swatch, STM_GETIMAGE, IMAGE_BITMAP, 0));
   DIBSECTION dib{};
   if (image == nullptr || GetObjectW(image, sizeof dib, &dib) != sizeof dib) return out;
-  out.width = dib.dsBm.bmWidth;
-  out.height = dib.dsBm.bmHeight;
-  out.bitsPerPixel = dib.dsBm.bmBitsPixel;
+  out.Width = dib.dsBm.bmWidth;
+  out.Height = dib.dsBm.bmHeight;
+  out.BitsPerPixel = dib.dsBm.bmBitsPixel;
   const auto* bytes = static_cast<const unsigned char*>(dib.dsBm.bmBits);
-  for (int y = 0; y < out.height; ++y) {
-    for (int x = 0; x < out.width; ++x) {
+  for (int y = 0; y < out.Height; ++y) {
+    for (int x = 0; x < out.Width; ++x) {
       const unsigned char* p = bytes + static_cast<size_t>(y) * dib.dsBm.bmWidthBytes + x * 3;
-      out.colors.push_back(p[2] | (p[1] << 8) | (p[0] << 16));
+      out.Colors.push_back(p[2] | (p[1] << 8) | (p[0] << 16));
     }
   }
   return out;
@@ -78,28 +78,28 @@ void ClickSwatch(HWND swatch, UINT down, UINT up) {
 
 // Puts the real dialogs back when a test ends; counts what was asked of them.
 struct DialogAnswers {
-  Dialogs saved = ActiveDialogs();
-  std::vector<int32_t> pickerOpenedWith;
-  int32_t pickerAnswer = -1;
-  std::vector<std::u16string> failures;
+  Dialogs Saved = ActiveDialogs();
+  std::vector<int32_t> PickerOpenedWith;
+  int32_t PickerAnswer = -1;
+  std::vector<std::u16string> Failures;
   DialogAnswers() {
-    ActiveDialogs().chooseLog = [] { return std::u16string(); };
-    ActiveDialogs().pickColor = [this](HWND, int32_t color) {
-      pickerOpenedWith.push_back(color);
-      return pickerAnswer;
+    ActiveDialogs().ChooseLog = [] { return std::u16string(); };
+    ActiveDialogs().PickColor = [this](HWND, int32_t color) {
+      PickerOpenedWith.push_back(color);
+      return PickerAnswer;
     };
-    ActiveDialogs().reportExportFailure = [this](HWND, const std::u16string& file, const std::u16string&) {
-      failures.push_back(file);
+    ActiveDialogs().ReportExportFailure = [this](HWND, const std::u16string& file, const std::u16string&) {
+      Failures.push_back(file);
     };
   }
-  ~DialogAnswers() { ActiveDialogs() = saved; }
+  ~DialogAnswers() { ActiveDialogs() = Saved; }
 };
 
 struct OpenWindow {
-  DialogAnswers dialogs;
-  TempDir dir;
-  ProgramState state;
-  std::unique_ptr<SettingsWindow> window;
+  DialogAnswers Dialogs;
+  TempDir Dir;
+  ProgramState State;
+  std::unique_ptr<SettingsWindow> Window;
 
   // A log with one data column per name and rows data lines, read as the
   // program reads it; then the window over it.
@@ -112,17 +112,17 @@ struct OpenWindow {
       for (int c = 1; c <= columns; ++c) text += "," + std::to_string(r * 10 + c);
       text += "\r\n";
     }
-    WriteBytes(dir.File(logName), text);
-    ApplyDefaults(state.table);
-    state.LogPath = U(dir.File(logName));
-    EXPECT_TRUE(ReadLog(state.LogPath, state.log, state.table));
-    window = std::make_unique<SettingsWindow>(state);
-    EXPECT_TRUE(window->created());
+    WriteBytes(Dir.File(logName), text);
+    ApplyDefaults(State.Table);
+    State.LogPath = U(Dir.File(logName));
+    EXPECT_TRUE(ReadLog(State.LogPath, State.Log, State.Table));
+    Window = std::make_unique<SettingsWindow>(State);
+    EXPECT_TRUE(Window->created());
   }
-  HWND At(int id) const { return window->Control(id); }
+  HWND At(int id) const { return Window->Control(id); }
   bool ClosePosted() const {
     MSG message;
-    return PeekMessageW(&message, window->handle(), WM_CLOSE, WM_CLOSE, PM_NOREMOVE) != 0;
+    return PeekMessageW(&message, Window->handle(), WM_CLOSE, WM_CLOSE, PM_NOREMOVE) != 0;
   }
 };
 
@@ -131,7 +131,7 @@ class Win32WindowLayout : public testing::TestWithParam<int> {};
 TEST_P(Win32WindowLayout, ControlsSitWhereTheLayoutPutsThem) {
   const int columns = GetParam();
   OpenWindow w(columns);
-  const HWND window = w.window->handle();
+  const HWND window = w.Window->handle();
   EXPECT_EQ(TextOf(window), L"Quarn Settings V0.71");
   RECT client{};
   GetClientRect(window, &client);
@@ -153,7 +153,7 @@ TEST_P(Win32WindowLayout, ControlsSitWhereTheLayoutPutsThem) {
   // Every control writes in the system's dialog font.
   NONCLIENTMETRICSW metrics{};
   metrics.cbSize = sizeof metrics;
-  ASSERT_TRUE(SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, w.window->dpi()));
+  ASSERT_TRUE(SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, w.Window->dpi()));
   const auto fontOf = [](HWND control) {
     LOGFONTW font{};
     GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), sizeof font, &font);
@@ -161,30 +161,30 @@ TEST_P(Win32WindowLayout, ControlsSitWhereTheLayoutPutsThem) {
   };
   const std::pair dialogFont{std::wstring(metrics.lfMessageFont.lfFaceName), metrics.lfMessageFont.lfHeight};
 
-  const std::vector<WindowControl> controls = WindowControls(w.state.log.ColumnCount);
+  const std::vector<WindowControl> controls = WindowControls(w.State.Log.ColumnCount);
   HWND previous = nullptr;
   for (const WindowControl& c : controls) {
-    const HWND control = w.At(c.id);
-    ASSERT_NE(control, nullptr) << c.id;
-    EXPECT_EQ(GetDlgCtrlID(control), c.id);
+    const HWND control = w.At(c.Id);
+    ASSERT_NE(control, nullptr) << c.Id;
+    EXPECT_EQ(GetDlgCtrlID(control), c.Id);
     const RECT r = ClientRectOf(control);
     EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right - r.left, r.bottom - r.top}),
-              (std::vector<LONG>{c.x, c.y, c.width, c.height}))
-        << c.id;
+              (std::vector<LONG>{c.X, c.Y, c.Width, c.Height}))
+        << c.Id;
     // Created in this order: each one follows the one before among the window's children.
     if (previous != nullptr) {
-      EXPECT_EQ(GetWindow(previous, GW_HWNDNEXT), control) << c.id;
+      EXPECT_EQ(GetWindow(previous, GW_HWNDNEXT), control) << c.Id;
     }
     previous = control;
-    if (c.kind != ControlKind::Swatch) {  // a swatch has no text
-      EXPECT_EQ(fontOf(control), dialogFont) << c.id;
+    if (c.Kind != ControlKind::Swatch) {  // a swatch has no text
+      EXPECT_EQ(fontOf(control), dialogFont) << c.Id;
     }
     const LONG s = StyleOf(control);
-    switch (c.kind) {
+    switch (c.Kind) {
       case ControlKind::Heading:
         EXPECT_EQ(ClassOf(control), L"Static");
         EXPECT_EQ(s & SS_TYPEMASK, SS_CENTER);
-        EXPECT_EQ(TextOf(control), std::wstring(c.text.begin(), c.text.end()));
+        EXPECT_EQ(TextOf(control), std::wstring(c.Text.begin(), c.Text.end()));
         break;
       case ControlKind::CheckBox:
         EXPECT_EQ(ClassOf(control), L"Button");
@@ -205,12 +205,12 @@ TEST_P(Win32WindowLayout, ControlsSitWhereTheLayoutPutsThem) {
       case ControlKind::Button:
         EXPECT_EQ(ClassOf(control), L"Button");
         EXPECT_EQ(s & BS_TYPEMASK, BS_PUSHBUTTON);
-        EXPECT_EQ(TextOf(control), std::wstring(c.text.begin(), c.text.end()));
+        EXPECT_EQ(TextOf(control), std::wstring(c.Text.begin(), c.Text.end()));
         break;
     }
   }
   // The status bar comes last, along the bottom: the log's name centred, then the bar.
-  const HWND status = w.window->statusBar();
+  const HWND status = w.Window->statusBar();
   EXPECT_EQ(GetWindow(previous, GW_HWNDNEXT), status);
   EXPECT_EQ(fontOf(status), dialogFont);
   const RECT bar = ClientRectOf(status);
@@ -224,13 +224,13 @@ TEST_P(Win32WindowLayout, ControlsSitWhereTheLayoutPutsThem) {
   EXPECT_STREQ(name, L"\tlog.csv");
   RECT field{};
   SendMessageW(status, SB_GETRECT, 1, reinterpret_cast<LPARAM>(&field));
-  const RECT progress = ClientRectOf(w.window->progressBar());
+  const RECT progress = ClientRectOf(w.Window->progressBar());
   EXPECT_TRUE(EqualRect(&progress, &field));
   PBRANGE range{};
-  SendMessageW(w.window->progressBar(), PBM_GETRANGE, FALSE, reinterpret_cast<LPARAM>(&range));
+  SendMessageW(w.Window->progressBar(), PBM_GETRANGE, FALSE, reinterpret_cast<LPARAM>(&range));
   EXPECT_EQ(range.iLow, 0);
   EXPECT_EQ(range.iHigh, 3);
-  EXPECT_EQ(SendMessageW(w.window->progressBar(), PBM_GETPOS, 0, 0), 0);
+  EXPECT_EQ(SendMessageW(w.Window->progressBar(), PBM_GETPOS, 0, 0), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(DataColumns, Win32WindowLayout, testing::Values(0, 1, 3, 9));
@@ -242,22 +242,22 @@ TEST(Win32Window, KeepsTheLinuxWindowsPromises) {
   const std::string longName = "a long day of logging on the test bench " + std::string(40, 'x') + " end.csv";
   OpenWindow w(1, 3, longName);
   wchar_t shown[512] = {};
-  SendMessageW(w.window->statusBar(), SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(shown));
+  SendMessageW(w.Window->statusBar(), SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(shown));
   const std::wstring status(shown);
   EXPECT_EQ(status.rfind(L"\ta long day", 0), 0u) << status;
   EXPECT_NE(status.find(L"\u2026"), std::wstring::npos) << status;
   EXPECT_EQ(status.substr(status.size() - 7), L"end.csv") << status;
   TTTOOLINFOW tool{};
   tool.cbSize = sizeof tool;
-  tool.hwnd = w.window->statusBar();
+  tool.hwnd = w.Window->statusBar();
   wchar_t tip[512] = {};
   tool.lpszText = tip;
-  ASSERT_NE(SendMessageW(w.window->logNameTip(), TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&tool)), 0);
+  ASSERT_NE(SendMessageW(w.Window->logNameTip(), TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&tool)), 0);
   EXPECT_EQ(std::wstring(tip), W(longName));
 
   const HWND name = w.At(kNameFieldBase + 1);
   SetWindowTextW(name, L"");
-  ASSERT_NE(OpenClipboard(w.window->handle()), 0);
+  ASSERT_NE(OpenClipboard(w.Window->handle()), 0);
   EmptyClipboard();
   const std::wstring pasted = L"two\nlines\r\nhere";
   HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, (pasted.size() + 1) * sizeof(wchar_t));
@@ -292,12 +292,12 @@ TEST(Win32Window, KeepsTheLinuxWindowsPromises) {
 TEST(Win32Window, TabAndShiftTabFollowTheOrderOfCreation) {
   OpenWindow w(3);
   std::vector<HWND> order;
-  for (const WindowControl& c : WindowControls(w.state.log.ColumnCount)) {
-    if (c.kind == ControlKind::CheckBox || c.kind == ControlKind::TextField || c.kind == ControlKind::Button) {
-      order.push_back(w.At(c.id));
+  for (const WindowControl& c : WindowControls(w.State.Log.ColumnCount)) {
+    if (c.Kind == ControlKind::CheckBox || c.Kind == ControlKind::TextField || c.Kind == ControlKind::Button) {
+      order.push_back(w.At(c.Id));
     }
   }
-  const HWND window = w.window->handle();
+  const HWND window = w.Window->handle();
   for (size_t i = 0; i < order.size(); ++i) {
     EXPECT_EQ(GetNextDlgTabItem(window, order[i], FALSE), order[(i + 1) % order.size()]) << i;
     EXPECT_EQ(GetNextDlgTabItem(window, order[(i + 1) % order.size()], TRUE), order[i]) << i;
@@ -306,54 +306,54 @@ TEST(Win32Window, TabAndShiftTabFollowTheOrderOfCreation) {
 
 TEST(Win32Window, RowsShowTheTableAndCheckboxesChangeItAtOnce) {
   OpenWindow w(2);
-  w.state.table[1].Enabled = 2;  // as a settings file may hold it
-  w.state.table[1].Color = 0x00123456;
-  w.state.table[2].Enabled = 0;
-  w.state.table[2].Unit = u"kPa";
-  w.window.reset();
-  w.window = std::make_unique<SettingsWindow>(w.state);
+  w.State.Table[1].Enabled = 2;  // as a settings file may hold it
+  w.State.Table[1].Color = 0x00123456;
+  w.State.Table[2].Enabled = 0;
+  w.State.Table[2].Unit = u"kPa";
+  w.Window.reset();
+  w.Window = std::make_unique<SettingsWindow>(w.State);
   EXPECT_EQ(SendMessageW(w.At(101), BM_GETCHECK, 0, 0), BST_CHECKED);
   EXPECT_EQ(SendMessageW(w.At(102), BM_GETCHECK, 0, 0), BST_UNCHECKED);
   EXPECT_EQ(TextOf(w.At(111)), L"Column 1");
   EXPECT_EQ(TextOf(w.At(122)), L"kPa");
   const SwatchPixels swatch = PixelsOf(w.At(131));
-  EXPECT_EQ(swatch.width, 20);
-  EXPECT_EQ(swatch.height, 20);
-  EXPECT_EQ(swatch.bitsPerPixel, 24);
-  EXPECT_EQ(swatch.colors, std::vector<int32_t>(400, 0x00123456));
+  EXPECT_EQ(swatch.Width, 20);
+  EXPECT_EQ(swatch.Height, 20);
+  EXPECT_EQ(swatch.BitsPerPixel, 24);
+  EXPECT_EQ(swatch.Colors, std::vector<int32_t>(400, 0x00123456));
 
   SendMessageW(w.At(101), BM_CLICK, 0, 0);
-  EXPECT_EQ(w.state.table[1].Enabled, 0);
+  EXPECT_EQ(w.State.Table[1].Enabled, 0);
   SendMessageW(w.At(101), BM_CLICK, 0, 0);
-  EXPECT_EQ(w.state.table[1].Enabled, 1);
+  EXPECT_EQ(w.State.Table[1].Enabled, 1);
   // Enter and Escape come as commands 1 and 2: those are headings, and do nothing.
-  SendMessageW(w.window->handle(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(w.At(IDOK)));
-  SendMessageW(w.window->handle(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  SendMessageW(w.Window->handle(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(w.At(IDOK)));
+  SendMessageW(w.Window->handle(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
   EXPECT_FALSE(w.ClosePosted());
-  EXPECT_FALSE(FileExists(w.dir.File("log.dif")));
+  EXPECT_FALSE(FileExists(w.Dir.File("log.dif")));
 }
 
 TEST(Win32Window, ALeftClickOnASwatchOpensThePickerAndBlackIsAColour) {
   OpenWindow w(2);
-  const int32_t before = w.state.table[1].Color;
+  const int32_t before = w.State.Table[1].Color;
   ClickSwatch(w.At(131), WM_RBUTTONDOWN, WM_RBUTTONUP);
-  EXPECT_TRUE(w.dialogs.pickerOpenedWith.empty()) << "a right click opened the picker";
+  EXPECT_TRUE(w.Dialogs.PickerOpenedWith.empty()) << "a right click opened the picker";
 
   ClickSwatch(w.At(131), WM_LBUTTONDOWN, WM_LBUTTONUP);  // cancelled
-  ASSERT_EQ(w.dialogs.pickerOpenedWith, std::vector<int32_t>{before});
-  EXPECT_EQ(w.state.table[1].Color, before);
-  EXPECT_EQ(PixelsOf(w.At(131)).colors.front(), before);
+  ASSERT_EQ(w.Dialogs.PickerOpenedWith, std::vector<int32_t>{before});
+  EXPECT_EQ(w.State.Table[1].Color, before);
+  EXPECT_EQ(PixelsOf(w.At(131)).Colors.front(), before);
 
-  w.dialogs.pickerAnswer = 0;  // black
+  w.Dialogs.PickerAnswer = 0;  // black
   ClickSwatch(w.At(131), WM_LBUTTONDOWN, WM_LBUTTONUP);
-  EXPECT_EQ(w.state.table[1].Color, 0);
-  EXPECT_EQ(PixelsOf(w.At(131)).colors, std::vector<int32_t>(400, 0));
-  EXPECT_EQ(w.state.table[2].Color, 0) << "row 2 has a colour of its own";
+  EXPECT_EQ(w.State.Table[1].Color, 0);
+  EXPECT_EQ(PixelsOf(w.At(131)).Colors, std::vector<int32_t>(400, 0));
+  EXPECT_EQ(w.State.Table[2].Color, 0) << "row 2 has a colour of its own";
 
   // The second press of a double click is no click of its own.
-  w.dialogs.pickerOpenedWith.clear();
+  w.Dialogs.PickerOpenedWith.clear();
   ClickSwatch(w.At(132), WM_LBUTTONDBLCLK, WM_LBUTTONUP);
-  EXPECT_TRUE(w.dialogs.pickerOpenedWith.empty());
+  EXPECT_TRUE(w.Dialogs.PickerOpenedWith.empty());
 }
 
 TEST(Win32Window, ResetBringsBackTheDefaultsOverTypedTexts) {
@@ -363,7 +363,7 @@ TEST(Win32Window, ResetBringsBackTheDefaultsOverTypedTexts) {
   SendMessageW(w.At(150), BM_CLICK, 0, 0);
   EXPECT_EQ(TextOf(w.At(121)), L"Lambda");  // the first row's default unit
   EXPECT_EQ(SendMessageW(w.At(101), BM_GETCHECK, 0, 0), BST_CHECKED);
-  EXPECT_EQ(w.state.table[1].Enabled, 1);
+  EXPECT_EQ(w.State.Table[1].Enabled, 1);
   EXPECT_FALSE(w.ClosePosted());
 }
 
@@ -373,53 +373,53 @@ TEST(Win32Window, ConvertCopiesTheTextsExportsAndPostsTheClose) {
   SetWindowTextW(w.At(121), L"");
   SendMessageW(w.At(102), BM_CLICK, 0, 0);
   SendMessageW(w.At(140), BM_CLICK, 0, 0);
-  EXPECT_EQ(w.state.table[1].Name, u"Öltemp");
-  EXPECT_EQ(w.state.table[1].Unit, u"");
-  EXPECT_EQ(w.state.TupleWidth, 2);
-  EXPECT_TRUE(w.dialogs.failures.empty());
-  EXPECT_NE(ReadBytes(w.dir.File("log.dif")).find("\"\xC3\x96ltemp\""), std::string::npos);
-  EXPECT_EQ(SendMessageW(w.window->progressBar(), PBM_GETPOS, 0, 0), 250);
+  EXPECT_EQ(w.State.Table[1].Name, u"Öltemp");
+  EXPECT_EQ(w.State.Table[1].Unit, u"");
+  EXPECT_EQ(w.State.TupleWidth, 2);
+  EXPECT_TRUE(w.Dialogs.Failures.empty());
+  EXPECT_NE(ReadBytes(w.Dir.File("log.dif")).find("\"\xC3\x96ltemp\""), std::string::npos);
+  EXPECT_EQ(SendMessageW(w.Window->progressBar(), PBM_GETPOS, 0, 0), 250);
   ASSERT_TRUE(w.ClosePosted());  // else the loop below would wait for ever
   // A click that queued up during the export converts nothing twice.
-  ASSERT_TRUE(DeleteFileW(W(w.dir.File("log.dif")).c_str()));
+  ASSERT_TRUE(DeleteFileW(W(w.Dir.File("log.dif")).c_str()));
   SendMessageW(w.At(140), BM_CLICK, 0, 0);
-  EXPECT_FALSE(FileExists(w.dir.File("log.dif")));
-  w.window->RunUntilClosed();  // returns: the close was posted
+  EXPECT_FALSE(FileExists(w.Dir.File("log.dif")));
+  w.Window->RunUntilClosed();  // returns: the close was posted
 }
 
 TEST(Win32Window, ConvertWithEveryBoxUncheckedAndAFailedExport) {
   OpenWindow w(2);
   SendMessageW(w.At(101), BM_CLICK, 0, 0);
   SendMessageW(w.At(102), BM_CLICK, 0, 0);
-  ASSERT_TRUE(CreateDirectoryW(W(w.dir.File("log.dif")).c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(W(w.Dir.File("log.dif")).c_str(), nullptr));
   SendMessageW(w.At(140), BM_CLICK, 0, 0);
-  EXPECT_EQ(w.state.TupleWidth, 1);
-  ASSERT_EQ(w.dialogs.failures.size(), 1u);
-  EXPECT_NE(w.dialogs.failures[0].find(u"log.dif"), std::u16string::npos);
+  EXPECT_EQ(w.State.TupleWidth, 1);
+  ASSERT_EQ(w.Dialogs.Failures.size(), 1u);
+  EXPECT_NE(w.Dialogs.Failures[0].find(u"log.dif"), std::u16string::npos);
   EXPECT_TRUE(w.ClosePosted());
 }
 
 TEST(Win32Window, AtAnotherScaleTheSameLayoutIsScaledAndSwatchesStaySharp) {
   OpenWindow w(3);
   RECT suggested{10, 20, 10 + 800, 20 + 600};
-  SendMessageW(w.window->handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+  SendMessageW(w.Window->handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
   RECT client{};
-  GetClientRect(w.window->handle(), &client);
+  GetClientRect(w.Window->handle(), &client);
   EXPECT_EQ(client.right, 720);
   EXPECT_EQ(client.bottom, 555);
-  for (const WindowControl& c : WindowControls(w.state.log.ColumnCount)) {
-    const RECT r = ClientRectOf(w.At(c.id));
+  for (const WindowControl& c : WindowControls(w.State.Log.ColumnCount)) {
+    const RECT r = ClientRectOf(w.At(c.Id));
     EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right - r.left, r.bottom - r.top}),
-              (std::vector<LONG>{MulDiv(c.x, 3, 2), MulDiv(c.y, 3, 2), MulDiv(c.width, 3, 2), MulDiv(c.height, 3, 2)}))
-        << c.id;
+              (std::vector<LONG>{MulDiv(c.X, 3, 2), MulDiv(c.Y, 3, 2), MulDiv(c.Width, 3, 2), MulDiv(c.Height, 3, 2)}))
+        << c.Id;
   }
   const SwatchPixels swatch = PixelsOf(w.At(132));
-  EXPECT_EQ(swatch.width, 30);
-  EXPECT_EQ(swatch.colors, std::vector<int32_t>(900, w.state.table[2].Color));
-  const RECT bar = ClientRectOf(w.window->statusBar());
+  EXPECT_EQ(swatch.Width, 30);
+  EXPECT_EQ(swatch.Colors, std::vector<int32_t>(900, w.State.Table[2].Color));
+  const RECT bar = ClientRectOf(w.Window->statusBar());
   EXPECT_EQ(bar.top, 525);
   int edges[2] = {};
-  SendMessageW(w.window->statusBar(), SB_GETPARTS, 2, reinterpret_cast<LPARAM>(edges));
+  SendMessageW(w.Window->statusBar(), SB_GETPARTS, 2, reinterpret_cast<LPARAM>(edges));
   EXPECT_EQ(edges[1], 713);
 }
 

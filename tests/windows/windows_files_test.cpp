@@ -60,8 +60,8 @@ TEST(WindowsFiles, ASecondCopyReadsTheSettingsAndSavesNothing) {
   ChannelTable b = StartTable();
   LoadChannelSettings(first, U(path), a, 4);
   LoadChannelSettings(second, U(path), b, 4);
-  EXPECT_EQ(first.mode, SettingsMode::ReadWrite);
-  EXPECT_EQ(second.mode, SettingsMode::ReadOnly);
+  EXPECT_EQ(first.Mode, SettingsMode::ReadWrite);
+  EXPECT_EQ(second.Mode, SettingsMode::ReadOnly);
   EXPECT_EQ(b[1].Name, u"First");
   b[1].Name = u"Second";
   SaveChannelSettings(second, b, 4);
@@ -125,13 +125,13 @@ TEST(WindowsFiles, OnlyTemporariesCertainlyLeftBehindAreRemoved) {
   TempDir dir;
   WriteBytes(dir.File("run.csv"), LogBytes(1));
   const TemporaryOwner self = ThisProcessOwner();
-  ASSERT_NE(self.space, 0u) << "this system names no machine";
+  ASSERT_NE(self.Space, 0u) << "this system names no machine";
   TemporaryOwner gone = self;
-  gone.pid = 4000000000;         // no process has this number
+  gone.Pid = 4000000000;         // no process has this number
   TemporaryOwner reused = self;  // this process's number, another process's start
-  reused.start = self.start - 1;
+  reused.Start = self.Start - 1;
   TemporaryOwner elsewhere = self;
-  elsewhere.space = self.space ^ 1;
+  elsewhere.Space = self.Space ^ 1;
   const std::string removed[] = {TemporaryName<char>(gone, 0), TemporaryName<char>(reused, 1)};
   const std::string old = TemporaryName<char>(elsewhere, 2);
   // This process's own, however old, stays: it still runs.
