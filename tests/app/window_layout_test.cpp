@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include "system/utf.h"
 #include "support/row_text.h"
@@ -45,6 +46,9 @@ TEST(WindowLayout, ControlsInCreationOrderForAnyNumberOfColumns) {
     // Everything fits above the status bar.
     EXPECT_LE(c.ButtonsY + 30, kWindowHeight - kStatusBarHeight);
   }
+  // The client area, and the status bar along its bottom: the log's name, then the progress bar.
+  EXPECT_EQ((std::vector<int>{kWindowWidth, kWindowHeight, kStatusBarHeight, kStatusNameWidth, kProgressFieldWidth}),
+            (std::vector<int>{480, 370, 20, 200, 275}));
 }
 
 TEST(WindowLayout, EveryRowControlIsNamedByItsHeadingAndChannel) {

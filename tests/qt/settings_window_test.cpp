@@ -76,12 +76,12 @@ TEST_P(WindowLayoutTest, ControlsSitWhereTheyBelong) {
   EXPECT_EQ(w.Window->Control(100 + rows + 1), nullptr);
 
   StatusBar* bar = w.Window->statusBar();
-  EXPECT_EQ(bar->geometry(), QRect(0, 350, 480, 20));
+  EXPECT_EQ(bar->geometry(), QRect(0, kWindowHeight - kStatusBarHeight, kWindowWidth, kStatusBarHeight));
   EXPECT_GE(bar->geometry().top(), GeometryOf(w, 140).bottom());  // everything fits above it
-  EXPECT_EQ(bar->nameField()->geometry(), QRect(0, 0, 200, 20));
+  EXPECT_EQ(bar->nameField()->geometry(), QRect(0, 0, kStatusNameWidth, kStatusBarHeight));
   EXPECT_EQ(bar->nameField()->text(), QStringLiteral("log.csv"));
   EXPECT_TRUE(bar->nameField()->alignment() & Qt::AlignHCenter);
-  EXPECT_EQ(bar->progressBar()->geometry(), QRect(200, 0, 275, 20));
+  EXPECT_EQ(bar->progressBar()->geometry(), QRect(kStatusNameWidth, 0, kProgressFieldWidth, kStatusBarHeight));
   EXPECT_EQ(bar->progressBar()->minimum(), 0);
   EXPECT_EQ(bar->progressBar()->maximum(), rows == 0 ? 1 : 3);  // 0 to 0 would be a busy bar
   EXPECT_EQ(bar->progressBar()->value(), 0);

@@ -214,11 +214,12 @@ TEST_P(Win32WindowLayout, ControlsSitWhereTheLayoutPutsThem) {
   EXPECT_EQ(GetWindow(previous, GW_HWNDNEXT), status);
   EXPECT_EQ(fontOf(status), dialogFont);
   const RECT bar = ClientRectOf(status);
-  EXPECT_EQ((std::vector<LONG>{bar.left, bar.top, bar.right, bar.bottom}), (std::vector<LONG>{0, 350, 480, 370}));
+  EXPECT_EQ((std::vector<LONG>{bar.left, bar.top, bar.right, bar.bottom}),
+            (std::vector<LONG>{0, kWindowHeight - kStatusBarHeight, kWindowWidth, kWindowHeight}));
   int edges[2] = {};
   ASSERT_EQ(SendMessageW(status, SB_GETPARTS, 2, reinterpret_cast<LPARAM>(edges)), 2);
-  EXPECT_EQ(edges[0], 200);
-  EXPECT_EQ(edges[1], 475);
+  EXPECT_EQ(edges[0], kStatusNameWidth);
+  EXPECT_EQ(edges[1], kStatusNameWidth + kProgressFieldWidth);
   wchar_t name[64] = {};
   SendMessageW(status, SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(name));
   EXPECT_STREQ(name, L"\tlog.csv");
