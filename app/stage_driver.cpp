@@ -1,13 +1,37 @@
 #include "app/stage_driver.h"
 
+#include <utility>
+
+#include "app/several_logs.h"
 #include "settings/channel_settings.h"
 
-int RunStages(const Frontend& frontend, std::u16string_view settingsPath) {
+namespace {
+
+std::u16string NoLogMessage(const std::vector<LogProblem>& problems) {
+  if (problems.size() == 1) {
+    constexpr std::u16string_view kRead = u"cannot be read: ";
+    std::u16string reason = problems[0].Reason;
+    if (reason.starts_with(kRead)) reason.erase(0, kRead.size());
+    return u"The log could not be read:\n" + problems[0].File + u"\n\n" + reason;
+  }
+  ProgramState none;
+  return NotConvertedMessage(none, problems);
+}
+
+}  // namespace
+
+int RunStages(const Frontend& frontend, std::u16string_view settingsPath, std::vector<std::u16string> logs) {
   ProgramState state;
   ApplyDefaults(state.Table);
-  const std::u16string log = frontend.ChooseLog();
-  if (log.empty()) return 0;  // cancelled: nothing is read or written
-  if (!OpenLog(state, log)) return 0;
+  const bool chosen = logs.empty();
+  if (chosen) logs = frontend.ChooseLogs();
+  if (logs.empty()) return 0;  // cancelled: nothing is read or written
+  if (!OpenLogs(state, logs)) {
+    // One log chosen in the dialog ends silently, as it always did; a log
+    // named on the command line, or one of several, is reported.
+    if ((!chosen || logs.size() > 1) && frontend.ShowMessage) frontend.ShowMessage(NoLogMessage(state.LeftOut));
+    return 0;
+  }
 
   SettingsStore store;
   LoadChannelSettings(store, settingsPath, state.Table, state.Log.ColumnCount);

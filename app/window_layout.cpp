@@ -4,6 +4,8 @@
 #include <iterator>
 #include <limits>
 
+#include "app/several_logs.h"
+
 namespace {
 
 struct Heading {
@@ -72,7 +74,8 @@ bool ChooseColour(ProgramState& state, int channel, int32_t chosen) {
   return true;
 }
 
-ExportResult ConvertRows(ProgramState& state, const std::vector<RowTexts>& rows, const ProgressCallback& setProgress) {
+std::vector<LogProblem> ConvertRows(ProgramState& state, const std::vector<RowTexts>& rows,
+                                    const std::function<void(int32_t position)>& showProgress) {
   for (size_t i = 0; i < rows.size(); ++i) {
     Channel& c = state.Table[i + 1];
     c.Name = rows[i].Name;
@@ -80,7 +83,7 @@ ExportResult ConvertRows(ProgramState& state, const std::vector<RowTexts>& rows,
     c.Min = rows[i].Min;
     c.Max = rows[i].Max;
   }
-  return ExportTable(state, setProgress);
+  return ExportAllLogs(state, showProgress);
 }
 
 void ResetChannels(ProgramState& state) {

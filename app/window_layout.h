@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,7 +79,9 @@ struct RowTexts {
 void ToggleChannel(ProgramState& state, int channel, bool checked);
 // chosen is 0x00BBGGRR, or -1 for a cancelled picker; false when nothing changed.
 bool ChooseColour(ProgramState& state, int channel, int32_t chosen);
-// Copies the rows into the table (rows[k - 1] for channel k) and exports.
-ExportResult ConvertRows(ProgramState& state, const std::vector<RowTexts>& rows, const ProgressCallback& setProgress);
+// Copies the rows into the table (rows[k - 1] for channel k) and exports
+// every log of the run; gives what was not converted.
+std::vector<LogProblem> ConvertRows(ProgramState& state, const std::vector<RowTexts>& rows,
+                                    const std::function<void(int32_t position)>& showProgress);
 // The defaults again, with the header's names.
 void ResetChannels(ProgramState& state);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/several_logs.h"
+
 namespace {
 
 // The progress bar is drawn at most every 50 ms, and at its end: drawing
@@ -33,15 +35,14 @@ void Convert(WindowPresenter& p) {
     typed.push_back({p.View.Text(kNameFieldBase + k), p.View.Text(kUnitFieldBase + k), p.View.Text(kMinFieldBase + k),
                      p.View.Text(kMaxFieldBase + k)});
   }
-  const int32_t maximum = ProgressMaximum(p.State.Log.LogRows.size());
+  const int32_t maximum = ProgressMaximum(p.State);
   int32_t last = 0;
-  const ExportResult result = ConvertRows(p.State, typed, [&](int64_t n) {
-    // A bar counts in int: a log beyond that fills it at its maximum.
-    last = static_cast<int32_t>(std::min<int64_t>(n, maximum));
+  const std::vector<LogProblem> problems = ConvertRows(p.State, typed, [&](int32_t position) {
+    last = position;
     ReportProgress(p, last, maximum);
   });
   p.View.ShowProgress(last);
-  if (!result.Ok) p.View.ReportFailure(result.FailedFile, result.Reason);
+  if (!problems.empty()) p.View.ShowMessage(NotConvertedMessage(p.State, problems));
   p.View.Close();
 }
 

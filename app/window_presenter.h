@@ -19,9 +19,9 @@ struct WindowView {
   std::function<void(int id, int32_t color)> ShowColor;                 // 0x00BBGGRR
   std::function<void(int id, const std::u16string& name)> NameControl;  // for screen readers; may be empty
   std::function<void(int32_t position)> ShowProgress;
-  std::function<int32_t(int32_t current)> PickColor;  // the chosen colour, or -1 when cancelled
-  std::function<void(const std::u16string& file, const std::u16string& reason)> ReportFailure;
-  std::function<void()> Close;  // asks for the close event that ends the loop
+  std::function<int32_t(int32_t current)> PickColor;               // the chosen colour, or -1 when cancelled
+  std::function<void(const std::u16string& message)> ShowMessage;  // what was not converted
+  std::function<void()> Close;                                     // asks for the close event that ends the loop
 };
 
 struct WindowPresenter {

@@ -11,6 +11,7 @@
 
 #include "batch/console.h"
 #include "app/program_state.h"
+#include "app/window_arguments.h"
 #include "system/log_file.h"
 #include "convert/path_ops.h"
 #include "system/path_text.h"
@@ -61,16 +62,6 @@ std::string UsageText() {
       "     the file being written is removed, the files listed before are complete\n";
   return text;
 }
-
-// One line of the text a line of the code.
-// clang-format off
-constexpr const char* kVersionText =
-    "quarn2dif-batch " QUARN2DIF_VERSION "\n"
-    "Copyright (c) the quarn2dif developers\n"
-    "License: MIT <https://opensource.org/licenses/MIT>\n"
-    "This is free software: you are free to change and redistribute it.\n"
-    "There is NO WARRANTY, to the extent permitted by law.\n";
-// clang-format on
 
 std::atomic<bool> g_progressShown{false};
 
@@ -253,7 +244,7 @@ int RunBatch(int argc, char** argv) {
       case kHelp:
         return PrintText(UsageText().c_str());
       case kVersion:
-        return PrintText(kVersionText);
+        return PrintText(Utf16ToUtf8(VersionText(u"quarn2dif-batch")).c_str());
       case ':':
         return UsageError(std::string("option '") + argv[optind - 1] + "' requires an argument");
       default:

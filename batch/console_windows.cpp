@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "batch/console.h"
+#include "system/program_arguments.h"
 #include "system/native_file.h"
 #include "system/temp_file.h"
 #include "system/utf.h"
@@ -83,19 +84,7 @@ int wmain(int argc, wchar_t** argv) {
   return RunBatch(argc, pointers.data());
 }
 
-std::u16string ArgumentText(const char* argument) {
-  // Some file calls (ReplaceFileW) refuse relative names and forward slashes.
-  const std::u16string text = Utf8ToUtf16(argument);
-  if (text.empty()) return text;
-  const std::wstring wide(text.begin(), text.end());
-  const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  if (size == 0) return text;
-  std::wstring full(size, L'\0');
-  const DWORD length = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
-  if (length == 0 || length >= size) return text;
-  full.resize(length);
-  return TextOf(full);
-}
+std::u16string ArgumentText(const char* argument) { return ArgumentPath(Utf8ToUtf16(argument)); }
 
 const char16_t kSeparator = u'\\';
 const bool kNamesIgnoreCase = true;

@@ -11,11 +11,13 @@
 
 namespace {
 
-// A typed path is accepted when its folder exists, even if the file does not.
+// One log or several (Ctrl- and Shift-click, or a typed list of quoted
+// names). A typed path is accepted when its folder exists, even if the file
+// does not: the run then reports or ends as for any log that cannot be read.
 class LogFileDialog : public QFileDialog {
  public:
   LogFileDialog() : QFileDialog(nullptr, ToQString(kLogDialogTitle)) {
-    setFileMode(QFileDialog::AnyFile);
+    setFileMode(QFileDialog::ExistingFiles);
     setAcceptMode(QFileDialog::AcceptOpen);
     // The filter shows as "CSV", its pattern "*.csv" unseen.
     setNameFilter(QStringLiteral("CSV (*.csv)"));
@@ -24,8 +26,19 @@ class LogFileDialog : public QFileDialog {
 
   void accept() override {
     const QStringList files = selectedFiles();
-    if (!files.isEmpty() && !QFileInfo(files.first()).absoluteDir().exists()) return;
-    QFileDialog::accept();
+    bool allExist = true;
+    for (const QString& file : files) {
+      const QFileInfo info(file);
+      if (!info.absoluteDir().exists()) return;
+      allExist = allExist && info.exists();
+    }
+    // A typed folder is entered, existing files taken; a name that does not
+    // exist yet is taken too, past the dialog's own check.
+    if (files.isEmpty() || allExist) {
+      QFileDialog::accept();
+    } else {
+      QDialog::accept();
+    }
   }
 };
 
@@ -34,16 +47,18 @@ QColor ToQColor(int32_t color) { return QColor(color & 0xFF, (color >> 8) & 0xFF
 }  // namespace
 
 Dialogs& ActiveDialogs() {
-  static Dialogs dialogs{ChooseLogWithFileDialog, PickColorWithColorDialog, ReportExportFailureInMessageBox};
+  static Dialogs dialogs{ChooseLogsWithFileDialog, PickColorWithColorDialog, ShowMessageBox};
   return dialogs;
 }
 
 std::unique_ptr<QFileDialog> MakeLogFileDialog() { return std::make_unique<LogFileDialog>(); }
 
-std::u16string ChooseLogWithFileDialog() {
+std::vector<std::u16string> ChooseLogsWithFileDialog() {
   LogFileDialog dialog;
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return ToText(QDir::toNativeSeparators(dialog.selectedFiles().first()));
+  if (dialog.exec() != QDialog::Accepted) return {};
+  std::vector<std::u16string> logs;
+  for (const QString& file : dialog.selectedFiles()) logs.push_back(ToText(QDir::toNativeSeparators(file)));
+  return logs;
 }
 
 int32_t PickColorWithColorDialog(QWidget* parent, int32_t color) {
@@ -54,6 +69,6 @@ int32_t PickColorWithColorDialog(QWidget* parent, int32_t color) {
   return chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16);
 }
 
-void ReportExportFailureInMessageBox(QWidget* parent, const std::u16string& file, const std::u16string& reason) {
-  QMessageBox::warning(parent, kQtWindowTitle, ToQString(ExportFailureMessage(file, reason)));
+void ShowMessageBox(QWidget* parent, const std::u16string& message) {
+  QMessageBox::warning(parent, kQtWindowTitle, ToQString(message));
 }

@@ -8,22 +8,23 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct Dialogs {
-  // The file-open dialog: a full path, or "" when cancelled.
-  std::function<std::u16string()> ChooseLog;
+  // The file-open dialog: the chosen logs' full paths, none when cancelled.
+  std::function<std::vector<std::u16string>()> ChooseLogs;
   // The colour picker, opened with colour preselected (0x00BBGGRR): the chosen
   // colour, or -1 when cancelled.
   std::function<int32_t(QWidget* parent, int32_t color)> PickColor;
-  // The one message the program shows: an export file that could not be written.
-  std::function<void(QWidget* parent, const std::u16string& file, const std::u16string& reason)> ReportExportFailure;
+  // A message box: what could not be converted. parent may be null.
+  std::function<void(QWidget* parent, const std::u16string& message)> ShowMessage;
 };
 
 // The real dialogs, unless a test put others in their place.
 Dialogs& ActiveDialogs();
 
-// The file-open dialog as ChooseLogWithFileDialog shows it, not yet shown.
+// The file-open dialog as ChooseLogsWithFileDialog shows it, not yet shown.
 std::unique_ptr<QFileDialog> MakeLogFileDialog();
-std::u16string ChooseLogWithFileDialog();
+std::vector<std::u16string> ChooseLogsWithFileDialog();
 int32_t PickColorWithColorDialog(QWidget* parent, int32_t color);
-void ReportExportFailureInMessageBox(QWidget* parent, const std::u16string& file, const std::u16string& reason);
+void ShowMessageBox(QWidget* parent, const std::u16string& message);

@@ -3,16 +3,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "app/stage_driver.h"
+#include "app/window_arguments.h"
 #include "settings/channel_settings.h"
 #include "settings/settings_location.h"
 #include "qt/dialogs.h"
 #include "qt/qt_settings_guard.h"
 #include "qt/settings_window.h"
+#include "system/path_text.h"
 #include "system/program_path.h"
+#include "system/utf.h"
 
 namespace {
 
@@ -35,13 +39,33 @@ void HoldMessage(QtMsgType type, const QMessageLogContext&, const QString& messa
   g_held.emplace_back(type, message);
 }
 
+// --help and --version on stdout, a usage error on stderr: before any
+// window, so that they work without a display.
+int Answer(const WindowArguments& arguments) {
+  const bool usage = arguments.Action == WindowAction::UsageError;
+  const std::u16string text = arguments.Action == WindowAction::Help      ? WindowHelpText()
+                              : arguments.Action == WindowAction::Version ? VersionText(u"quarn2dif")
+                                                                          : UsageErrorText(arguments.Problem);
+  const std::string bytes = Utf16ToUtf8(text);
+  std::FILE* stream = usage ? stderr : stdout;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
+  if (usage) return 2;
+  return std::fclose(stdout) == 0 && written ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A log's name is its bytes, whatever their encoding.
+  std::vector<std::u16string> given;
+  for (int i = 1; i < argc; ++i) given.push_back(PathText(argv[i]));
+  const WindowArguments arguments = ParseWindowArguments(given);
+  if (arguments.Action != WindowAction::Run) return Answer(arguments);
+
   KeepQtFromStoringSettings();
   if (!Named("QT_QPA_PLATFORM") && !Named("DISPLAY") && !Named("WAYLAND_DISPLAY")) NoDisplay();
   const QtMessageHandler previous = qInstallMessageHandler(HoldMessage);
-  // The program takes no command-line arguments, Qt's own included.
+  // Qt's own options are not the program's: the arguments are all logs.
   int qtArgc = argc > 0 ? 1 : 0;
   QApplication app(qtArgc, argv);
   qInstallMessageHandler(previous);
@@ -57,12 +81,13 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<SettingsWindow> window;  // on the screen until the program ends
   Frontend frontend;
-  frontend.ChooseLog = [] { return ActiveDialogs().ChooseLog(); };
+  frontend.ChooseLogs = [] { return ActiveDialogs().ChooseLogs(); };
+  frontend.ShowMessage = [](const std::u16string& message) { ActiveDialogs().ShowMessage(nullptr, message); };
   frontend.RunWindow = [&window](ProgramState& state) {
     window = std::make_unique<SettingsWindow>(state);
     window->RunUntilClosed();
     return true;
   };
-  RunStages(frontend, ChooseSettingsPath(ProgramPath()));
+  RunStages(frontend, ChooseSettingsPath(ProgramPath()), arguments.Logs);
   return 0;
 }

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "app/several_logs.h"
 #include "app/window_placement.h"
 #include "qt/color_swatch.h"
 #include "qt/dialogs.h"
@@ -101,7 +102,7 @@ SettingsWindow::SettingsWindow(ProgramState& state) : QWidget(nullptr), state_(s
   presenter_.View = View();
   ShowTable(presenter_);
 
-  status_ = new StatusBar(this, state_.LogPath, ProgressMaximum(state_.Log.LogRows.size()));
+  status_ = new StatusBar(this, StatusText(state_), StatusToolTip(state_), ProgressMaximum(state_));
   status_->setGeometry(0, kHeight - kStatusBarHeight, kWidth, kStatusBarHeight);
 
   Centre();
@@ -126,9 +127,7 @@ WindowView SettingsWindow::View() {
   view.NameControl = [this](int id, const std::u16string& name) { Control(id)->setAccessibleName(ToQString(name)); };
   view.ShowProgress = [this](int32_t position) { status_->ShowProgress(position); };
   view.PickColor = [this](int32_t current) { return ActiveDialogs().PickColor(this, current); };
-  view.ReportFailure = [this](const std::u16string& file, const std::u16string& reason) {
-    ActiveDialogs().ReportExportFailure(this, file, reason);
-  };
+  view.ShowMessage = [this](const std::u16string& message) { ActiveDialogs().ShowMessage(this, message); };
   // Clicks that queued up during the export come after this close event.
   view.Close = [this] { QCoreApplication::postEvent(this, new QCloseEvent); };
   return view;

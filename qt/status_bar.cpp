@@ -15,18 +15,19 @@ constexpr int kFieldHeight = kStatusBarHeight;
 
 }  // namespace
 
-StatusBar::StatusBar(QWidget* parent, std::u16string_view logPath, int maximum) : QStatusBar(parent) {
+StatusBar::StatusBar(QWidget* parent, const std::u16string& name, const std::u16string& tip, int maximum)
+    : QStatusBar(parent) {
   setSizeGripEnabled(false);
   // The fields sit at fixed places, not in the bar's own layout: field 0 from
   // x 0 to 200, field 1 from 200 to 475.
-  const QString name = ToQString(ReadablePath(StatusFileName(logPath)));
+  const QString shown = ToQString(ReadablePath(name));
   name_ = new QLabel(this);
   name_->setAlignment(Qt::AlignCenter);
   name_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   name_->setGeometry(0, 0, kStatusNameWidth, kFieldHeight);
   // A name wider than its field loses its middle there; the tooltip has it whole.
-  name_->setText(name_->fontMetrics().elidedText(name, Qt::ElideMiddle, name_->contentsRect().width() - 4));
-  name_->setToolTip(name);
+  name_->setText(name_->fontMetrics().elidedText(shown, Qt::ElideMiddle, name_->contentsRect().width() - 4));
+  name_->setToolTip(ToQString(ReadablePath(tip)));
 
   progress_ = new QProgressBar(this);
   progress_->setRange(0, maximum);

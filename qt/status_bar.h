@@ -3,14 +3,15 @@
 
 #include <QStatusBar>
 #include <cstdint>
-#include <string_view>
+#include <string>
 
 class QLabel;
 class QProgressBar;
 
 class StatusBar : public QStatusBar {
  public:
-  StatusBar(QWidget* parent, std::u16string_view logPath, int maximum);
+  // name: field 0's text, tip: its tooltip.
+  StatusBar(QWidget* parent, const std::u16string& name, const std::u16string& tip, int maximum);
 
   // Shows the bar at position, at once.
   void ShowProgress(int32_t position);

@@ -2,24 +2,25 @@
 
 #include <commdlg.h>
 
+#include <cwchar>
 #include <vector>
 
 #include "app/window_layout.h"
 #include "win32/win32_text.h"
 
 Dialogs& ActiveDialogs() {
-  static Dialogs dialogs{ChooseLogWithFileDialog, PickColorWithColorDialog, ReportExportFailureInMessageBox};
+  static Dialogs dialogs{ChooseLogsWithFileDialog, PickColorWithColorDialog, ShowMessageBox};
   return dialogs;
 }
 
-std::u16string ChooseLogWithFileDialog() {
+std::vector<std::u16string> ChooseLogsWithFileDialog() {
   // "CSV" shown, "*.csv" matched: a filter is two texts, the list ends with an empty one.
   std::wstring filter = Wide(kLogFilterName);
   filter.push_back(L'\0');
   filter += Wide(kLogFilterPattern);
   filter.push_back(L'\0');
   const std::wstring title = Wide(kLogDialogTitle);
-  std::vector<wchar_t> path(32768, L'\0');  // long paths too
+  std::vector<wchar_t> path(1 << 20, L'\0');  // long paths, and many logs
   OPENFILENAMEW dialog{};
   dialog.lStructSize = sizeof dialog;
   dialog.lpstrFilter = filter.c_str();
@@ -27,11 +28,18 @@ std::u16string ChooseLogWithFileDialog() {
   dialog.lpstrFile = path.data();
   dialog.nMaxFile = static_cast<DWORD>(path.size());
   dialog.lpstrTitle = title.c_str();
-  // A typed path is taken when its folder exists, even if the file does not;
-  // the dialog leaves the program's current folder alone.
-  dialog.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
+  // One log or several; a typed path is taken when its folder exists, even if
+  // the file does not; the dialog leaves the program's current folder alone.
+  dialog.Flags = OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
   if (!GetOpenFileNameW(&dialog)) return {};
-  return Text(path.data());
+  // One log: its full path. Several: the folder, then each name, each ended by a 0.
+  const std::wstring first(path.data());
+  const wchar_t* name = path.data() + first.size() + 1;
+  if (*name == L'\0') return {Text(first)};
+  const std::wstring folder = first.back() == L'\\' ? first : first + L'\\';
+  std::vector<std::u16string> logs;
+  for (; *name != L'\0'; name += std::wcslen(name) + 1) logs.push_back(Text(folder + name));
+  return logs;
 }
 
 int32_t PickColorWithColorDialog(HWND owner, int32_t color) {
@@ -48,7 +56,6 @@ int32_t PickColorWithColorDialog(HWND owner, int32_t color) {
   return static_cast<int32_t>(dialog.rgbResult & 0x00FFFFFF);  // already 0x00BBGGRR
 }
 
-void ReportExportFailureInMessageBox(HWND owner, const std::u16string& file, const std::u16string& reason) {
-  MessageBoxW(owner, Wide(ExportFailureMessage(file, reason)).c_str(), Wide(kWindowTitle).c_str(),
-              MB_OK | MB_ICONWARNING);
+void ShowMessageBox(HWND owner, const std::u16string& message) {
+  MessageBoxW(owner, Wide(message).c_str(), Wide(kWindowTitle).c_str(), MB_OK | MB_ICONWARNING);
 }

@@ -7,20 +7,21 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 struct Dialogs {
-  // The file-open dialog: a full path, or "" when cancelled.
-  std::function<std::u16string()> ChooseLog;
+  // The file-open dialog: the chosen logs' full paths, none when cancelled.
+  std::function<std::vector<std::u16string>()> ChooseLogs;
   // The colour picker, opened with colour preselected (0x00BBGGRR): the chosen
   // colour, or -1 when cancelled.
   std::function<int32_t(HWND owner, int32_t color)> PickColor;
-  // The one message the program shows: an export file that could not be written.
-  std::function<void(HWND owner, const std::u16string& file, const std::u16string& reason)> ReportExportFailure;
+  // A message box: what could not be converted, or the command line's answer.
+  std::function<void(HWND owner, const std::u16string& message)> ShowMessage;
 };
 
 // The real dialogs, unless a test put others in their place.
 Dialogs& ActiveDialogs();
 
-std::u16string ChooseLogWithFileDialog();
+std::vector<std::u16string> ChooseLogsWithFileDialog();
 int32_t PickColorWithColorDialog(HWND owner, int32_t color);
-void ReportExportFailureInMessageBox(HWND owner, const std::u16string& file, const std::u16string& reason);
+void ShowMessageBox(HWND owner, const std::u16string& message);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/several_logs.h"
 #include "app/window_placement.h"
 #include "win32/dialogs.h"
 #include "win32/win32_text.h"
@@ -213,7 +214,10 @@ void SettingsWindow::Build() {
   nameTip_ =
       CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
                       CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr, instance, nullptr);
-  nameTipText_ = Wide(StatusFileName(state_.LogPath));
+  nameText_ = Wide(StatusText(state_));
+  nameTipText_ = Wide(StatusToolTip(state_));
+  // Several logs: a line for each in the tooltip.
+  if (!state_.MoreLogs.empty()) SendMessageW(nameTip_, TTM_SETMAXTIPWIDTH, 0, GetSystemMetrics(SM_CXSCREEN));
   TTTOOLINFOW tool{};
   tool.cbSize = sizeof tool;
   tool.uFlags = TTF_SUBCLASS;
@@ -222,7 +226,7 @@ void SettingsWindow::Build() {
   SendMessageW(nameTip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
   progress_ = CreateWindowExW(0, PROGRESS_CLASSW, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, status_, nullptr,
                               instance, nullptr);
-  SendMessageW(progress_, PBM_SETRANGE32, 0, ProgressMaximum(state_.Log.LogRows.size()));
+  SendMessageW(progress_, PBM_SETRANGE32, 0, ProgressMaximum(state_));
   SendMessageW(progress_, PBM_SETPOS, 0, 0);
 }
 
@@ -298,7 +302,7 @@ void SettingsWindow::ShowLogName(HFONT font) {
   const HGDIOBJ old = SelectObject(dc, font);
   // The field's border and a little room on each side are not the text's.
   const int room = field.right - field.left - 2 * GetSystemMetricsForDpi(SM_CXEDGE, dpi_) - Scaled(6);
-  const std::wstring shown = WithoutItsMiddle(dc, nameTipText_, room);
+  const std::wstring shown = WithoutItsMiddle(dc, nameText_, room);
   SelectObject(dc, old);
   ReleaseDC(status_, dc);
   SendMessageW(status_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>((L"\t" + shown).c_str()));  // "\t": centred
@@ -387,9 +391,7 @@ WindowView SettingsWindow::View() {
     PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
   };
   view.PickColor = [this](int32_t current) { return ActiveDialogs().PickColor(window_, current); };
-  view.ReportFailure = [this](const std::u16string& file, const std::u16string& reason) {
-    ActiveDialogs().ReportExportFailure(window_, file, reason);
-  };
+  view.ShowMessage = [this](const std::u16string& message) { ActiveDialogs().ShowMessage(window_, message); };
   // Clicks that queued up during the export come after this close message.
   view.Close = [this] { PostMessageW(window_, WM_CLOSE, 0, 0); };
   return view;

@@ -56,7 +56,8 @@ class SettingsWindow {
   HWND status_ = nullptr;
   HWND progress_ = nullptr;
   HWND nameTip_ = nullptr;
-  std::wstring nameTipText_;
+  std::wstring nameText_;     // status bar field 0
+  std::wstring nameTipText_;  // its tooltip
   HFONT font_ = nullptr;
   HWND focus_ = nullptr;
   UINT dpi_ = USER_DEFAULT_SCREEN_DPI;

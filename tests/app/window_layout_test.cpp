@@ -97,8 +97,7 @@ TEST(WindowLayout, ConvertCopiesTheRowsCountsTheWidthAndExports) {
   ToggleChannel(state, 2, false);
   const std::vector<RowTexts> typed = {
       {u"Air fuel", u"AFR", u"10", u"20"}, {u"Ignored", u"RPM", u"0", u"1"}, {u"Boost 2", u"bar", u"", u"3"}};
-  const ExportResult result = ConvertRows(state, typed, {});
-  ASSERT_TRUE(result.Ok) << Utf16ToUtf8(result.Reason);
+  EXPECT_TRUE(ConvertRows(state, typed, {}).empty());
   EXPECT_EQ(state.TupleWidth, 3);
   EXPECT_EQ(state.Table[1].Name, u"Air fuel");
   EXPECT_EQ(state.Table[1].Label, u"Air_fuel");

@@ -27,7 +27,7 @@ struct Recorded {
   std::vector<int32_t> Progress;
   std::vector<int32_t> PickerOpenedWith;
   int32_t PickerAnswer = -1;
-  std::vector<std::u16string> Failures;
+  std::vector<std::u16string> Messages;
   int Closes = 0;
 };
 
@@ -43,7 +43,7 @@ WindowView RecordingView(Recorded& r) {
     r.PickerOpenedWith.push_back(current);
     return r.PickerAnswer;
   };
-  v.ReportFailure = [&r](const std::u16string& file, const std::u16string&) { r.Failures.push_back(file); };
+  v.ShowMessage = [&r](const std::u16string& message) { r.Messages.push_back(message); };
   v.Close = [&r] { ++r.Closes; };
   return v;
 }
@@ -55,9 +55,9 @@ struct Opened {
   Recorded Seen;
   WindowPresenter Presenter{State, {}};
   explicit Opened(int rows = 3) {
-    std::string Log = "\"Time\",\"Lambda\",\"Engine speed\",\"Boost\"\r\n";
-    for (int r = 0; r <= rows; ++r) Log += "12:00:00.000,0.98,850,1.2\r\n";
-    WriteBytes(Dir.File("log.csv"), Log);
+    std::string log = "\"Time\",\"Lambda\",\"Engine speed\",\"Boost\"\r\n";
+    for (int r = 0; r <= rows; ++r) log += "12:00:00.000,0.98,850,1.2\r\n";
+    WriteBytes(Dir.File("log.csv"), log);
     EXPECT_TRUE(OpenLog(State, Utf8ToUtf16(Dir.File("log.csv"))));
     Presenter.View = RecordingView(Seen);
     ShowTable(Presenter);
@@ -113,7 +113,7 @@ TEST(WindowPresenter, ConvertTakesTheTypedTextsOnceAndCloses) {
   EXPECT_EQ(w.State.Table[1].Name, u"Air fuel");
   EXPECT_EQ(w.State.Table[3].Unit, u"bar");
   EXPECT_EQ(w.Seen.Closes, 1);
-  EXPECT_TRUE(w.Seen.Failures.empty());
+  EXPECT_TRUE(w.Seen.Messages.empty());
   ASSERT_FALSE(w.Seen.Progress.empty());
   EXPECT_EQ(w.Seen.Progress.back(), 250);  // the end is always shown
   EXPECT_NE(ReadBytes(w.Dir.File("log.dif")).find("\"Air_fuel ("), std::string::npos);
@@ -129,7 +129,9 @@ TEST(WindowPresenter, AFailedExportIsReportedOnceAndClosedClicksChangeNothing) {
   ASSERT_EQ(mkdir(w.Dir.File("log.dif").c_str(), 0700), 0);  // nothing can take its place
 #endif
   ControlClicked(w.Presenter, kConvertButtonId);
-  EXPECT_EQ(w.Seen.Failures, std::vector<std::u16string>{Utf8ToUtf16(w.Dir.File("log.dif"))});
+  ASSERT_EQ(w.Seen.Messages.size(), 1u);
+  EXPECT_TRUE(w.Seen.Messages[0].starts_with(u"The DIF file could not be written:\n" +
+                                             Utf8ToUtf16(w.Dir.File("log.dif")) + u"\n\n"));
   EXPECT_EQ(w.Seen.Closes, 1);
   WindowClosed(w.Presenter);
   ControlClicked(w.Presenter, kEnabledBoxBase + 1, false);

@@ -110,41 +110,63 @@ TEST(BatchConverter, WritesWhatTheWindowsConvertWrites) {
   TempDir windowDir;
   TempDir batchDir;
   const std::vector<std::string> columns = {"Lambda", "RPM", "MAP", "EGT"};
-  const std::string windowLog = WriteLog(windowDir, "day 1.csv", columns, 70000);  // two files
-  const std::string batchLog = WriteLog(batchDir, "day 1.csv", columns, 70000);
-  WriteBytes(windowDir.File("quarn2dif.ini"), kSettings);
-  WriteBytes(batchDir.File("settings.ini"), kSettings);
+  // One log and three at once: the window converts them all with the first one's table.
+  const std::vector<std::vector<std::pair<std::string, int>>> runs = {
+      {{"day 1.csv", 70000}},  // two files
+      {{"day 1.csv", 70000}, {"day 2.csv", 5}, {"day 3.csv", 1}}};
+  for (const auto& logs : runs) {
+    std::vector<std::u16string> windowLogs;
+    std::vector<std::string> batchArguments = {"--settings", batchDir.File("settings.ini")};
+    for (const auto& [name, rows] : logs) {
+      windowLogs.push_back(Utf8ToUtf16(WriteLog(windowDir, name, columns, rows)));
+      batchArguments.push_back(WriteLog(batchDir, name, columns, rows));
+    }
+    WriteBytes(windowDir.File("quarn2dif.ini"), kSettings);
+    WriteBytes(batchDir.File("settings.ini"), kSettings);
 
-  Frontend frontend;
-  frontend.ChooseLog = [&] { return Utf8ToUtf16(windowLog); };
-  // The window's behaviour with nothing typed: its fields hold what it showed.
-  frontend.RunWindow = [](ProgramState& state) {
-    std::map<int, std::u16string> fields;
-    WindowPresenter window{state, {}};
-    window.View.SetBox = [](int, bool) {};
-    window.View.SetText = [&fields](int id, const std::u16string& text) { fields[id] = text; };
-    window.View.Text = [&fields](int id) { return fields[id]; };
-    window.View.ShowColor = [](int, int32_t) {};
-    window.View.ShowProgress = [](int32_t) {};
-    window.View.PickColor = [](int32_t) { return -1; };
-    window.View.ReportFailure = [](const std::u16string&, const std::u16string&) { ADD_FAILURE(); };
-    window.View.Close = [] {};
-    ShowTable(window);
-    ControlClicked(window, kConvertButtonId);
-    return true;
-  };
-  RunStages(frontend, Utf8ToUtf16(windowDir.File("quarn2dif.ini")));
+    Frontend frontend;
+    frontend.ChooseLogs = [] {
+      ADD_FAILURE() << "logs given: no dialog";
+      return std::vector<std::u16string>();
+    };
+    // The window's behaviour with nothing typed: its fields hold what it showed.
+    frontend.RunWindow = [](ProgramState& state) {
+      std::map<int, std::u16string> fields;
+      WindowPresenter window{state, {}};
+      window.View.SetBox = [](int, bool) {};
+      window.View.SetText = [&fields](int id, const std::u16string& text) { fields[id] = text; };
+      window.View.Text = [&fields](int id) { return fields[id]; };
+      window.View.ShowColor = [](int, int32_t) {};
+      window.View.ShowProgress = [](int32_t) {};
+      window.View.PickColor = [](int32_t) { return -1; };
+      window.View.ShowMessage = [](const std::u16string& message) { ADD_FAILURE() << Utf16ToUtf8(message); };
+      window.View.Close = [] {};
+      ShowTable(window);
+      ControlClicked(window, kConvertButtonId);
+      return true;
+    };
+    RunStages(frontend, Utf8ToUtf16(windowDir.File("quarn2dif.ini")), windowLogs);
 
-  const Output batch = RunBatch({"--settings", batchDir.File("settings.ini"), batchLog});
-  EXPECT_EQ(batch.Code, 0) << batch.Err;
-  EXPECT_EQ(batch.Out, batchDir.File("day 1_01.dif") + "\n" + batchDir.File("day 1_02.dif") + "\n");
-  for (const char* name : {"day 1_01.dif", "day 1_02.dif"}) {
-    const std::string fromWindow = ReadBytes(windowDir.File(name));
-    EXPECT_FALSE(fromWindow.empty());
-    EXPECT_TRUE(fromWindow == ReadBytes(batchDir.File(name))) << name;
+    const Output batch = RunBatch(batchArguments);
+    EXPECT_EQ(batch.Code, 0) << batch.Err;
+    const auto exports = [](const TempDir& dir) {
+      std::vector<std::string> names = FolderEntries(dir.path());
+      std::erase_if(names, [](const std::string& name) { return !name.ends_with(".dif"); });
+      return names;
+    };
+    const std::vector<std::string> written = exports(batchDir);
+    EXPECT_EQ(exports(windowDir), written);
+    for (const std::string& name : written) {
+      const std::string fromWindow = ReadBytes(windowDir.File(name));
+      EXPECT_FALSE(fromWindow.empty());
+      EXPECT_TRUE(fromWindow == ReadBytes(batchDir.File(name))) << name;
+    }
+    EXPECT_NE(ReadBytes(batchDir.File("day 1_01.dif")).find("\"Air_fuel (AFR)\""), std::string::npos);
+    EXPECT_EQ(ReadBytes(batchDir.File("settings.ini")), kSettings);  // never written
   }
-  EXPECT_NE(ReadBytes(batchDir.File("day 1_01.dif")).find("\"Air_fuel (AFR)\""), std::string::npos);
-  EXPECT_EQ(ReadBytes(batchDir.File("settings.ini")), kSettings);  // never written
+  EXPECT_EQ(FolderEntries(batchDir.path()),
+            (std::vector<std::string>{"day 1.csv", "day 1_01.dif", "day 1_02.dif", "day 2.csv", "day 2.dif",
+                                      "day 3.csv", "day 3.dif", "settings.ini"}));
 }
 
 TEST(BatchConverter, GoesOnAfterALogThatCannotBeRead) {

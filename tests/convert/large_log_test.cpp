@@ -10,6 +10,7 @@
 #include <random>
 
 #include "app/program_state.h"
+#include "app/several_logs.h"
 #include "system/utf.h"
 #include "fuzz/fuzz_checks.h"
 #include "log_generator.h"
@@ -112,6 +113,31 @@ TEST(LargeLogs, ALogOfEmptyLinesStaysWithinTheMemoryBound) {
     return PeakKiB() * 1024LL <= st.st_size * 5 / 2 + (32LL << 20) ? 0 : 12;
   });
   EXPECT_EQ(code, 0);
+}
+
+// Several logs converted in one run hold one log at a time: the bound is the
+// largest log's, not their sum's.
+TEST(LargeLogs, SeveralLogsStayWithinTheLargestOnesBound) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizer's own memory would count";
+  TempDir dir;
+  NEEDS_DISK(dir, 1ull << 30);
+  std::vector<std::u16string> logs;
+  for (int i = 0; i < 6; ++i) {
+    const std::string log = dir.File("day " + std::to_string(i) + ".csv");
+    ASSERT_TRUE(WriteBenchLog(log, 500'000));
+    logs.push_back(Utf8ToUtf16(log));
+  }
+  struct stat st {};
+  ASSERT_EQ(stat(dir.File("day 0.csv").c_str(), &st), 0);
+  const int code = RunInChild([&] {
+    ProgramState state;
+    if (!OpenLogs(state, logs)) return 10;
+    for (int k = 1; k < kChannelSlots; ++k) state.Table[k].Enabled = 1;
+    if (!ExportAllLogs(state, {}).empty()) return 11;
+    return PeakKiB() * 1024LL <= st.st_size * 5 / 2 + (32LL << 20) ? 0 : 12;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(FolderEntries(dir.path()).size(), 6u * (1 + 8));  // each log and its 500,000 / 65536 files, rounded up
 }
 
 TEST(LargeLogs, TenMillionRowsStayWithinTheMemoryBound) {

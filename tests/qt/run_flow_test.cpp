@@ -23,9 +23,9 @@ struct ProgramRun {
   bool WindowShown = false;
 
   int Start(const std::u16string& chosen, const std::function<void(SettingsWindow&)>& act, bool windowCreated = true) {
-    Frontend Frontend;
-    Frontend.ChooseLog = [&] { return chosen; };
-    Frontend.RunWindow = [&](ProgramState& state) {
+    Frontend frontend;
+    frontend.ChooseLogs = [&] { return chosen.empty() ? std::vector<std::u16string>{} : std::vector{chosen}; };
+    frontend.RunWindow = [&](ProgramState& state) {
       if (!windowCreated) return false;
       WindowShown = true;
       SettingsWindow window(state);
@@ -34,7 +34,7 @@ struct ProgramRun {
       EXPECT_TRUE(window.isVisible());  // a close does not take it off the screen
       return true;
     };
-    return RunStages(Frontend, Utf8ToUtf16(Settings));
+    return RunStages(frontend, Utf8ToUtf16(Settings));
   }
   std::u16string Log() const { return Utf8ToUtf16(WriteLog(Dir, "run 1.csv", {"Lambda", "Engine speed", "Boost"}, 2)); }
 };
@@ -75,13 +75,14 @@ TEST(ProgramRun, ALogThatCannotBeReadEndsTheRunAsAMissingOne) {
       flock(holder, LOCK_EX);
     }
     Frontend frontend;
-    frontend.ChooseLog = [&] {
+    frontend.ChooseLogs = [&] {
       if (kind == "removed after the choice") {
         WriteBytes(path, "\"Time\",\"A\"\n1\n2\n");
         unlink(path.c_str());
       }
-      return Utf8ToUtf16(path);
+      return std::vector{Utf8ToUtf16(path)};
     };
+    frontend.ShowMessage = [&](const std::u16string&) { ADD_FAILURE() << "one log chosen ends silently"; };
     frontend.RunWindow = [&](ProgramState&) {
       run.WindowShown = true;
       return true;
@@ -103,7 +104,7 @@ TEST(ProgramRun, ALogTooLargeForMemoryEndsTheRunAsAMissingOne) {
   const int code = RunInChild([&] {
     LimitMemoryGrowth(256ULL << 20);
     Frontend frontend;
-    frontend.ChooseLog = [&] { return Utf8ToUtf16(path); };
+    frontend.ChooseLogs = [&] { return std::vector{Utf8ToUtf16(path)}; };
     frontend.RunWindow = [&](ProgramState&) {
       run.WindowShown = true;
       return true;

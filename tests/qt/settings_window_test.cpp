@@ -245,15 +245,14 @@ TEST(SettingsWindow, AFailedExportIsReportedOnce) {
   OpenWindow w(Columns(1));
   ASSERT_EQ(mkdir(w.Dir.File("log.dif").c_str(), 0700), 0);  // nothing can take its place
   std::vector<std::u16string> reports;
-  ActiveDialogs().ReportExportFailure = [&](QWidget*, const std::u16string& file, const std::u16string& reason) {
-    reports.push_back(file);
-    EXPECT_FALSE(reason.empty());
-  };
+  ActiveDialogs().ShowMessage = [&](QWidget*, const std::u16string& message) { reports.push_back(message); };
   QTest::mouseClick(w.Get<QPushButton>(140), Qt::LeftButton);
   QTest::mouseClick(w.Get<QPushButton>(140), Qt::LeftButton);  // a second click converts nothing
   QApplication::processEvents();
   ASSERT_EQ(reports.size(), 1u);
-  EXPECT_EQ(reports[0], Utf8ToUtf16(w.Dir.File("log.dif")));
+  EXPECT_TRUE(
+      reports[0].starts_with(u"The DIF file could not be written:\n" + Utf8ToUtf16(w.Dir.File("log.dif")) + u"\n\n"))
+      << Utf16ToUtf8(reports[0]);
 }
 
 // How an empty bar of the same place and style looks.

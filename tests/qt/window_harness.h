@@ -18,9 +18,9 @@
 class DialogScope {
  public:
   DialogScope() : saved_(ActiveDialogs()) {
-    ActiveDialogs().ChooseLog = [] { return std::u16string(); };
+    ActiveDialogs().ChooseLogs = [] { return std::vector<std::u16string>(); };
     ActiveDialogs().PickColor = [](QWidget*, int32_t) { return -1; };
-    ActiveDialogs().ReportExportFailure = [](QWidget*, const std::u16string&, const std::u16string&) {};
+    ActiveDialogs().ShowMessage = [](QWidget*, const std::u16string&) {};
   }
   ~DialogScope() { ActiveDialogs() = saved_; }
 

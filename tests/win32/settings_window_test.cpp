@@ -81,16 +81,14 @@ struct DialogAnswers {
   Dialogs Saved = ActiveDialogs();
   std::vector<int32_t> PickerOpenedWith;
   int32_t PickerAnswer = -1;
-  std::vector<std::u16string> Failures;
+  std::vector<std::u16string> Messages;
   DialogAnswers() {
-    ActiveDialogs().ChooseLog = [] { return std::u16string(); };
+    ActiveDialogs().ChooseLogs = [] { return std::vector<std::u16string>(); };
     ActiveDialogs().PickColor = [this](HWND, int32_t color) {
       PickerOpenedWith.push_back(color);
       return PickerAnswer;
     };
-    ActiveDialogs().ReportExportFailure = [this](HWND, const std::u16string& file, const std::u16string&) {
-      Failures.push_back(file);
-    };
+    ActiveDialogs().ShowMessage = [this](HWND, const std::u16string& message) { Messages.push_back(message); };
   }
   ~DialogAnswers() { ActiveDialogs() = Saved; }
 };
@@ -377,7 +375,7 @@ TEST(Win32Window, ConvertCopiesTheTextsExportsAndPostsTheClose) {
   EXPECT_EQ(w.State.Table[1].Name, u"Öltemp");
   EXPECT_EQ(w.State.Table[1].Unit, u"");
   EXPECT_EQ(w.State.TupleWidth, 2);
-  EXPECT_TRUE(w.Dialogs.Failures.empty());
+  EXPECT_TRUE(w.Dialogs.Messages.empty());
   EXPECT_NE(ReadBytes(w.Dir.File("log.dif")).find("\"\xC3\x96ltemp\""), std::string::npos);
   EXPECT_EQ(SendMessageW(w.Window->progressBar(), PBM_GETPOS, 0, 0), 250);
   ASSERT_TRUE(w.ClosePosted());  // else the loop below would wait for ever
@@ -395,8 +393,8 @@ TEST(Win32Window, ConvertWithEveryBoxUncheckedAndAFailedExport) {
   ASSERT_TRUE(CreateDirectoryW(W(w.Dir.File("log.dif")).c_str(), nullptr));
   SendMessageW(w.At(140), BM_CLICK, 0, 0);
   EXPECT_EQ(w.State.TupleWidth, 1);
-  ASSERT_EQ(w.Dialogs.Failures.size(), 1u);
-  EXPECT_NE(w.Dialogs.Failures[0].find(u"log.dif"), std::u16string::npos);
+  ASSERT_EQ(w.Dialogs.Messages.size(), 1u);
+  EXPECT_NE(w.Dialogs.Messages[0].find(u"log.dif"), std::u16string::npos);
   EXPECT_TRUE(w.ClosePosted());
 }
 

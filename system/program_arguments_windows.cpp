@@ -1,0 +1,38 @@
+#include "system/wide_path_windows.h"
+#include "system/program_arguments.h"
+
+#include <shellapi.h>
+
+#include <memory>
+
+std::vector<std::u16string> ProgramArguments(int, char**) {
+  int count = 0;
+  const std::unique_ptr<LPWSTR, decltype(&LocalFree)> list(CommandLineToArgvW(GetCommandLineW(), &count), &LocalFree);
+  std::vector<std::u16string> arguments;
+  if (!list) return arguments;
+  for (int i = 1; i < count; ++i) arguments.push_back(TextOf(list.get()[i]));
+  return arguments;
+}
+
+std::u16string ArgumentPath(std::u16string_view argument) {
+  // Some file calls (ReplaceFileW) refuse relative names and forward slashes.
+  if (argument.empty()) return {};
+  const std::wstring given(argument.begin(), argument.end());
+  const DWORD size = GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return std::u16string(argument);
+  std::wstring full(size, L'\0');
+  const DWORD length = GetFullPathNameW(given.c_str(), size, full.data(), nullptr);
+  if (length == 0 || length >= size) return std::u16string(argument);
+  full.resize(length);
+  // The long name, where the file exists: the one the status bar and the exports show.
+  const DWORD longSize = GetLongPathNameW(full.c_str(), nullptr, 0);
+  if (longSize != 0) {
+    std::wstring longName(longSize, L'\0');
+    const DWORD longLength = GetLongPathNameW(full.c_str(), longName.data(), longSize);
+    if (longLength != 0 && longLength < longSize) {
+      longName.resize(longLength);
+      return TextOf(longName);
+    }
+  }
+  return TextOf(full);
+}
