@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 
 #include "qt/qt_text.h"
@@ -11,36 +12,19 @@
 
 namespace {
 
-// One log or several (Ctrl- and Shift-click, or a typed list of quoted
-// names). A typed path is accepted when its folder exists, even if the file
-// does not: the run then reports or ends as for any log that cannot be read.
-class LogFileDialog : public QFileDialog {
- public:
-  LogFileDialog() : QFileDialog(nullptr, ToQString(kLogDialogTitle)) {
-    setFileMode(QFileDialog::ExistingFiles);
-    setAcceptMode(QFileDialog::AcceptOpen);
-    // The filter shows as "CSV", its pattern "*.csv" unseen.
-    setNameFilter(QStringLiteral("CSV (*.csv)"));
-    setOption(QFileDialog::HideNameFilterDetails);
+// The names in the file name field, in the order typed: one name, or a list
+// of quoted ones as the dialog itself writes a Ctrl- or Shift-click there.
+QStringList TypedNames(const QString& text) {
+  if (!text.contains(QLatin1Char('"'))) return text.isEmpty() ? QStringList() : QStringList{text};
+  QStringList names;
+  for (qsizetype open = text.indexOf(QLatin1Char('"')); open >= 0;) {
+    const qsizetype close = text.indexOf(QLatin1Char('"'), open + 1);
+    if (close < 0) break;
+    if (close > open + 1) names.append(text.mid(open + 1, close - open - 1));
+    open = text.indexOf(QLatin1Char('"'), close + 1);
   }
-
-  void accept() override {
-    const QStringList files = selectedFiles();
-    bool allExist = true;
-    for (const QString& file : files) {
-      const QFileInfo info(file);
-      if (!info.absoluteDir().exists()) return;
-      allExist = allExist && info.exists();
-    }
-    // A typed folder is entered, existing files taken; a name that does not
-    // exist yet is taken too, past the dialog's own check.
-    if (files.isEmpty() || allExist) {
-      QFileDialog::accept();
-    } else {
-      QDialog::accept();
-    }
-  }
-};
+  return names;
+}
 
 QColor ToQColor(int32_t color) { return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF); }
 
@@ -51,14 +35,46 @@ Dialogs& ActiveDialogs() {
   return dialogs;
 }
 
-std::unique_ptr<QFileDialog> MakeLogFileDialog() { return std::make_unique<LogFileDialog>(); }
+LogFileDialog::LogFileDialog() : QFileDialog(nullptr, ToQString(kLogDialogTitle)) {
+  setFileMode(QFileDialog::ExistingFiles);
+  setAcceptMode(QFileDialog::AcceptOpen);
+  // The filter shows as "CSV", its pattern "*.csv" unseen.
+  setNameFilter(QStringLiteral("CSV (*.csv)"));
+  setOption(QFileDialog::HideNameFilterDetails);
+}
+
+void LogFileDialog::accept() {
+  // The field says what was typed or clicked, in its order, names that do not
+  // exist included; a dialog of the desktop's own has no field, only its selection.
+  const auto* field = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  QStringList files = field != nullptr ? TypedNames(field->text()) : selectedFiles();
+  bool allExist = true;
+  for (QString& file : files) {
+    file = QDir(directory()).absoluteFilePath(file);
+    const QFileInfo info(file);
+    if (!info.absoluteDir().exists()) return;
+    allExist = allExist && info.exists();
+  }
+  chosen_.clear();
+  for (const QString& file : files) chosen_.push_back(ToText(QDir::toNativeSeparators(QDir::cleanPath(file))));
+  // A typed folder is entered and existing files taken by the dialog itself; a
+  // name that does not exist yet is taken too, past the dialog's own check.
+  if (files.isEmpty() || allExist) {
+    QFileDialog::accept();
+  } else {
+    QDialog::accept();
+  }
+  if (result() == QDialog::Accepted && chosen_.empty()) {
+    for (const QString& file : selectedFiles()) chosen_.push_back(ToText(QDir::toNativeSeparators(file)));
+  }
+}
+
+std::unique_ptr<LogFileDialog> MakeLogFileDialog() { return std::make_unique<LogFileDialog>(); }
 
 std::vector<std::u16string> ChooseLogsWithFileDialog() {
   LogFileDialog dialog;
   if (dialog.exec() != QDialog::Accepted) return {};
-  std::vector<std::u16string> logs;
-  for (const QString& file : dialog.selectedFiles()) logs.push_back(ToText(QDir::toNativeSeparators(file)));
-  return logs;
+  return dialog.Chosen();
 }
 
 int32_t PickColorWithColorDialog(QWidget* parent, int32_t color) {

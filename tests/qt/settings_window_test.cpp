@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QTest>
 #include <sys/stat.h>
@@ -289,6 +290,41 @@ TEST(SettingsWindow, TheFileDialogShowsItsFilterAsCsv) {
   ASSERT_EQ(filters->count(), 1);
   EXPECT_EQ(filters->itemText(0), QStringLiteral("CSV"));
   EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Choose a Quarn CSV file"));
+}
+
+// The names as typed or clicked, in their order, a missing one included; a
+// typed folder is entered, not taken.
+TEST(SettingsWindow, TheFileDialogTakesSeveralLogs) {
+  TempDir dir;
+  WriteBytes(dir.File("a.csv"), "");
+  WriteBytes(dir.File("b.csv"), "");
+  ASSERT_EQ(mkdir(dir.File("folder").c_str(), 0700), 0);
+  const auto full = [&](const char* name) { return Utf8ToUtf16(dir.File(name)); };
+  const struct {
+    QString Typed;
+    bool Taken;
+    std::vector<std::u16string> Chosen;
+  } cases[] = {
+      {QStringLiteral("\"b.csv\" \"a.csv\" \"gone.csv\""), true, {full("b.csv"), full("a.csv"), full("gone.csv")}},
+      {QStringLiteral("a.csv"), true, {full("a.csv")}},
+      {QStringLiteral("gone.csv"), true, {full("gone.csv")}},  // ends the run as a log that cannot be read
+      {QString::fromStdString(dir.File("b.csv")), true, {full("b.csv")}},
+      {QStringLiteral("no such folder/a.csv"), false, {}},
+      {QStringLiteral("folder"), false, {}},
+  };
+  for (const auto& c : cases) {
+    const std::unique_ptr<LogFileDialog> dialog = MakeLogFileDialog();
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setDirectory(QString::fromStdString(dir.path()));
+    auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(field, nullptr);
+    field->setText(c.Typed);
+    dialog->accept();
+    EXPECT_EQ(dialog->result() == QDialog::Accepted, c.Taken) << c.Typed.toStdString();
+    if (c.Taken) {
+      EXPECT_EQ(dialog->Chosen(), c.Chosen) << c.Typed.toStdString();
+    }
+  }
 }
 
 TEST(SettingsWindow, TheWholeCheckboxTakesAClick) {

@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# Several logs at once, as people bring them: typed as a list in the real file
+# dialog, and given as arguments (as a file manager's "Open With" gives them);
+# the files compared byte for byte with the batch converter's. Then a log
+# given alone that cannot be read, and the command line's own answers.
+#   many_logs.sh PROGRAM BATCH DATA_DIR
+# SCREENSHOT=file.png keeps a picture of the window holding several logs.
+set -u
+program=$1 batch=$2 data=$3
+
+source "$(dirname "$0")/desktop.sh"
+command -v Xvfb >/dev/null || skip "no Xvfb, so no X server can be started"
+for tool in xdotool xwininfo import; do
+  command -v $tool >/dev/null || fail "$tool is missing (scripts/install-deps installs it)"
+done
+
+open_scratch many
+mkdir -p "$work/bin" "$work/logs" "$work/home/.config" "$work/runtime"
+cp "$program" "$work/bin/quarn2dif"
+logs=$work/logs
+latin1=$'caf\xe9.csv'  # a name in Latin-1, as an old card may hold
+cp "$data/run 1.csv" "$logs/run 1.csv"
+sed 's/^12:00:0/12:30:0/' "$data/run 1.csv" >"$logs/day 2.csv"
+cp "$data/run 1.csv" "$logs/$latin1"
+printf '"Time","Other"\r\n12:00:00.000,1\r\n12:00:01.000,2\r\n12:00:02.000,3\r\n' >"$logs/other.csv"
+: >"$work/none.ini"
+chmod 700 "$work/runtime"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/runtime"
+unset QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME XDG_CURRENT_DESKTOP DESKTOP_SESSION GTK_MODULES
+
+# The command line's own answers come without a display.
+out=$(env -u DISPLAY "$work/bin/quarn2dif" --help) || fail "--help failed"
+[[ $out == "Usage: quarn2dif [LOG]..."* ]] || fail "--help says: $out"
+out=$(env -u DISPLAY "$work/bin/quarn2dif" --version) || fail "--version failed"
+[[ $out == "quarn2dif "[0-9]* ]] || fail "--version says: $out"
+env -u DISPLAY "$work/bin/quarn2dif" -x "$logs/run 1.csv" >"$work/out" 2>"$work/err"
+code=$?
+[ $code -eq 2 ] && [ ! -s "$work/out" ] && [ "$(head -n 1 "$work/err")" = "quarn2dif: unrecognized option '-x'" ] ||
+  fail "a wrong option gave $code: $(cat "$work/err")"
+
+start_xvfb
+title='^Quarn Settings V0.71$'
+
+start() {
+  (cd "$work" && exec "$work/bin/quarn2dif" "$@") >"$work/app.log" 2>&1 &
+  app_pid=$!
+}
+settings_window() {
+  until_ok 30 found "$title" || fail "no settings window: $(cat "$work/app.log")"
+  window=$(window_of "$title")
+  until_ok 10 painted "$window"
+}
+# The message at the end: another window of the program's title; Return closes it.
+dismiss_message() {
+  others() { xdotool search --onlyvisible --name "$title" 2>/dev/null | grep -vx "${window:-none}"; }
+  until_ok 30 bash -c "$(declare -f others); window='${window:-}' title='$title'; [ -n \"\$(others)\" ]" ||
+    fail "no message: $(cat "$work/app.log")"
+  local box
+  box=$(others | head -n 1)
+  until_ok 10 painted "$box"
+  xdotool windowfocus --sync "$box"
+  xdotool key Return
+}
+# The logs' exports are those the batch converter writes with the same settings.
+same_as_batch() {
+  rm -rf "$work/batch" && mkdir "$work/batch"
+  "$batch" --settings "$work/none.ini" --output-dir "$work/batch" "$@" >"$work/batch.log" 2>&1 ||
+    fail "the batch converter failed: $(cat "$work/batch.log")"
+  local file
+  for file in "$work/batch"/*.dif; do
+    cmp "$file" "$logs/$(basename "$file")" || fail "$(basename "$file") differs from the batch converter's; beside the logs: $(ls "$logs")"
+  done
+}
+
+# Run 1: four logs typed as a list in the dialog; one has other columns, one is missing.
+start
+until_ok 30 found "Choose a Quarn CSV file" || fail "no file dialog: $(cat "$work/app.log")"
+dialog=$(window_of "Choose a Quarn CSV file")
+until_ok 10 painted "$dialog"
+xdotool windowfocus --sync "$dialog"
+xdotool type --delay 20 "/$logs"  # a leading "//" keeps the dialog from completing a name
+xdotool key Home Delete Return
+sleep 0.5
+xdotool type --delay 20 '"run 1.csv" "day 2.csv" "other.csv" "missing.csv"'
+xdotool key Return
+window=""
+settings_window
+click_at "$window" 145 125  # "Convert", below two rows
+dismiss_message
+finish
+[ ! -e "$logs/other.dif" ] && [ ! -e "$logs/missing.dif" ] || fail "a log left out was converted: $(ls "$logs")"
+same_as_batch "$logs/run 1.csv" "$logs/day 2.csv"
+[ -e "$logs/day 2.dif" ] || fail "day 2.csv was not converted"
+
+# Run 2: three logs as arguments, no dialog; one of them named in Latin-1.
+rm "$logs"/*.dif "$work/bin/quarn2dif.ini"
+start "$logs/run 1.csv" "$logs/day 2.csv" "$logs/$latin1"
+settings_window
+found "Choose a Quarn CSV file" && fail "a file dialog with logs given"
+if [ -n "${SCREENSHOT:-}" ]; then import -window "$window" "$SCREENSHOT"; fi
+click_at "$window" 145 125
+finish
+same_as_batch "$logs/run 1.csv" "$logs/day 2.csv" "$logs/$latin1"
+[ -e "$logs/${latin1%.csv}.dif" ] || fail "the log named in Latin-1 was not converted"
+[ -e "$work/bin/quarn2dif.ini" ] || fail "the settings were not saved"
+
+# Run 3: a log given alone that cannot be read is named before the program ends.
+rm "$work/bin/quarn2dif.ini"
+window=""
+start "$logs/gone.csv"
+dismiss_message
+finish
+[ ! -e "$work/bin/quarn2dif.ini" ] || fail "a run without a log wrote settings"
+
+echo "many logs: all three runs as expected"
