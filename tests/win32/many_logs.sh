@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# quarn2dif.exe under Wine with several logs: typed as a list in the real file
+# dialog, and given as arguments (as dragging them onto the program or "Send
+# to" gives them), one of them missing; the files compared byte for byte with
+# the batch converter's. Then the command line's answers in message boxes.
+#   many_logs.sh PROGRAM BATCH DATA_DIR WINE_PREFIX
+# SCREENSHOT=file.png keeps a picture of the window holding several logs.
+set -u
+program=$1 batch=$2 data=$3
+export WINEPREFIX=$4 WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
+
+source "$(dirname "$0")/../e2e/desktop.sh"
+command -v Xvfb >/dev/null || skip "no Xvfb, so no X server can be started"
+for tool in wine xdotool xwininfo openbox import; do
+  command -v $tool >/dev/null || fail "$tool is missing (scripts/install-deps installs it)"
+done
+
+before_close() { bash "$(dirname "$0")/../windows/wine_cleanup.sh" "$WINEPREFIX"; }
+open_scratch wine-many
+start_xvfb
+start_wm
+
+mkdir -p "$work/bin" "$work/logs"
+cp "$program" "$work/bin/quarn2dif.exe"
+logs=$work/logs
+cp "$data/run 1.csv" "$logs/run 1.csv"
+sed 's/^12:00:0/12:30:0/' "$data/run 1.csv" >"$logs/day 2.csv"
+printf '"Time","Other"\r\n12:00:00.000,1\r\n12:00:01.000,2\r\n12:00:02.000,3\r\n' >"$logs/other.csv"
+: >"$work/none.ini"
+title='^Quarn Settings V0.71$'
+
+start() {
+  (cd "$work" && exec wine "$work/bin/quarn2dif.exe" "$@") >"$work/app.log" 2>&1 &
+  app_pid=$!
+}
+activate() { xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"; }
+settings_window() {
+  until_ok 60 found "$title" || fail "no settings window: $(cat "$work/app.log")"
+  window=$(window_of "$title")
+  until_ok 10 painted "$window"
+}
+# A message box: a window of the title given other than the settings window; Return closes it.
+dismiss_message() {
+  local box=""
+  others() { xdotool search --onlyvisible --name "$1" 2>/dev/null | grep -vx "${window:-none}" | head -n 1; }
+  until_ok 60 bash -c "$(declare -f others); window='${window:-}'; [ -n \"\$(others '$1')\" ]" ||
+    fail "no message box '$1': $(cat "$work/app.log")"
+  box=$(others "$1")
+  until_ok 10 painted "$box"
+  activate "$box"
+  xdotool key Return
+}
+same_as_batch() {
+  rm -rf "$work/batch" && mkdir "$work/batch"
+  "$batch" --settings "$work/none.ini" --output-dir "$work/batch" "$@" >"$work/batch.log" 2>&1 ||
+    fail "the batch converter failed: $(cat "$work/batch.log")"
+  local file
+  for file in "$work/batch"/*.dif; do
+    cmp "$file" "$logs/$(basename "$file")" || fail "$(basename "$file") differs from the batch converter's"
+  done
+}
+
+# Run 1: three logs typed as a list in the dialog, one of other columns.
+start
+until_ok 60 found '^Choose a Quarn CSV file$' || fail "no file dialog: $(cat "$work/app.log")"
+dialog=$(window_of '^Choose a Quarn CSV file$')
+until_ok 10 painted "$dialog"
+activate "$dialog"
+xdotool type --delay 30 "$(winepath -w "$logs")"
+xdotool key Return
+sleep 1
+xdotool type --delay 30 '"run 1.csv" "day 2.csv" "other.csv"'
+xdotool key Return
+window=""
+settings_window
+click_at "$window" 145 125  # "Convert", below two rows
+dismiss_message "$title"
+finish
+[ ! -e "$logs/other.dif" ] || fail "the log of other columns was converted"
+[ -e "$logs/day 2.dif" ] || fail "day 2.csv was not converted"
+same_as_batch "$logs/run 1.csv" "$logs/day 2.csv"
+
+# Run 2: logs as arguments, as Explorer passes them: no dialog; a missing one is named at the end.
+rm "$logs"/*.dif "$work/bin/quarn2dif.ini"
+start "$(winepath -w "$logs/run 1.csv")" "$(winepath -w "$logs/gone.csv")" "$(winepath -w "$logs/day 2.csv")"
+window=""
+settings_window
+found '^Choose a Quarn CSV file$' && fail "a file dialog with logs given"
+if [ -n "${SCREENSHOT:-}" ]; then import -window "$window" "$SCREENSHOT"; fi
+click_at "$window" 145 125
+dismiss_message "$title"
+finish
+same_as_batch "$logs/run 1.csv" "$logs/day 2.csv"
+[ -e "$logs/day 2.dif" ] || fail "day 2.csv was not converted"
+
+# The command line's answers: no console, so message boxes; a wrong option ends with 2.
+window=""
+start --version
+dismiss_message '^quarn2dif$'
+finish
+start -x
+dismiss_message '^quarn2dif$'
+until_ok 60 bash -c "! kill -0 $app_pid 2>/dev/null" || fail "the program did not end"
+wait "$app_pid"
+code=$?
+app_pid=""
+[ $code -eq 2 ] || fail "a wrong option ended with $code"
+
+echo "many logs under Wine: all runs as expected"
