@@ -1,5 +1,7 @@
 ; The Windows installer: both programs into Program Files (or a folder the
-; user chooses), a Start-menu shortcut, and an uninstaller that Windows lists.
+; user chooses), a Start-menu shortcut, quarn2dif in Explorer's "Open with"
+; for .csv files (never their default) and in "Send to" (several logs
+; selected start one run), and an uninstaller that Windows lists.
 ; Silent with /S. A file beside the programs tells them they were installed,
 ; wherever that is: their settings then live in each user's %APPDATA%.
 ;   makensis -DVERSION=x.y -DSOURCE=folder -DICON=file.ico -DOUTFILE=setup.exe quarn2dif.nsi
@@ -16,6 +18,9 @@ SetCompressor /SOLID lzma
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\quarn2dif"
 
 !define MARKER "installed-by-setup.txt"
+!define APP_KEY "Software\Classes\Applications\quarn2dif.exe"
+!define PROGID_KEY "Software\Classes\quarn2dif.log"
+!define CSV_KEY "Software\Classes\.csv"
 
 Name "quarn2dif ${VERSION}"
 Caption "quarn2dif ${VERSION} Setup"
@@ -71,6 +76,17 @@ Section "quarn2dif"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   CreateShortcut "$SMPROGRAMS\quarn2dif.lnk" "$INSTDIR\quarn2dif.exe" "" "$INSTDIR\quarn2dif.exe" 0 \
     SW_SHOWNORMAL "" "Convert a Quarn log into DIF files"
+  ; "Open with" for .csv files: a program listed, not their default.
+  WriteRegStr HKLM "${APP_KEY}" "FriendlyAppName" "quarn2dif"
+  WriteRegStr HKLM "${APP_KEY}\SupportedTypes" ".csv" ""
+  WriteRegStr HKLM "${APP_KEY}\shell\open\command" "" '"$INSTDIR\quarn2dif.exe" "%1"'
+  WriteRegStr HKLM "${PROGID_KEY}" "" "Quarn log"
+  WriteRegStr HKLM "${PROGID_KEY}\DefaultIcon" "" "$INSTDIR\quarn2dif.exe,0"
+  WriteRegStr HKLM "${PROGID_KEY}\shell\open\command" "" '"$INSTDIR\quarn2dif.exe" "%1"'
+  WriteRegStr HKLM "${CSV_KEY}\OpenWithProgids" "quarn2dif.log" ""
+  ; "Send to": the logs selected in Explorer, all in one run.
+  CreateShortcut "$SENDTO\quarn2dif.lnk" "$INSTDIR\quarn2dif.exe" "" "$INSTDIR\quarn2dif.exe" 0 \
+    SW_SHOWNORMAL "" "Convert the logs into DIF files"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "quarn2dif ${VERSION}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "the quarn2dif developers"
@@ -88,6 +104,20 @@ SectionEnd
 Function un.onInit
   SetRegView 64
   SetShellVarContext all
+FunctionEnd
+
+; Deletes the key $R0 of HKLM where it holds nothing at all: no subkey, no
+; value, no default. A key that another program uses stays.
+Function un.DeleteKeyIfBare
+  EnumRegKey $1 HKLM $R0 0
+  StrCmp $1 "" 0 kept
+  EnumRegValue $1 HKLM $R0 0
+  StrCmp $1 "" 0 kept
+  ClearErrors
+  ReadRegStr $1 HKLM $R0 ""
+  IfErrors 0 kept
+  DeleteRegKey HKLM $R0
+  kept:
 FunctionEnd
 
 ; The files installed go, and the folder if that leaves it empty; each user's
@@ -116,5 +146,14 @@ Section "Uninstall"
   gone:
   RMDir "$INSTDIR"
   Delete "$SMPROGRAMS\quarn2dif.lnk"
+  Delete "$SENDTO\quarn2dif.lnk"
+  DeleteRegKey HKLM "${APP_KEY}"
+  DeleteRegKey HKLM "${PROGID_KEY}"
+  ; Only our entry of .csv goes: its default program and the others stay.
+  DeleteRegValue HKLM "${CSV_KEY}\OpenWithProgids" "quarn2dif.log"
+  StrCpy $R0 "${CSV_KEY}\OpenWithProgids"
+  Call un.DeleteKeyIfBare
+  StrCpy $R0 "${CSV_KEY}"
+  Call un.DeleteKeyIfBare
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
 SectionEnd

@@ -24,7 +24,11 @@ for size in 16 32 48 64 128 256; do
   identify -format '%wx%h' "$png" | grep -qx "${size}x${size}" || fail "the ${size}x${size} icon has another size"
 done
 desktop-file-validate "$root/share/applications/$id.desktop" || fail "the desktop entry does not validate"
-grep -qx 'Exec=quarn2dif' "$root/share/applications/$id.desktop" || fail "Exec is not quarn2dif"
+# Offered for CSV files ("Open With", one log or several in one run), their default nowhere.
+grep -qx 'Exec=quarn2dif %F' "$root/share/applications/$id.desktop" || fail "Exec does not take files"
+grep -qx 'MimeType=text/csv;' "$root/share/applications/$id.desktop" || fail "the entry does not name text/csv"
+grep -q '<mediatype>text/csv</mediatype>' "$root/share/metainfo/$id.metainfo.xml" || fail "the metainfo does not say it opens CSV"
+[ -z "$(find "$work/root" -name 'mimeapps.list' -o -name 'defaults.list')" ] || fail "the install sets a default application"
 appstreamcli validate --no-net --pedantic "$root/share/metainfo/$id.metainfo.xml" >"$work/appstream.log" 2>&1 ||
   fail "the metainfo does not validate: $(cat "$work/appstream.log")"
 
@@ -33,9 +37,12 @@ for page in quarn2dif quarn2dif-batch; do
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$root/share/man/man1/$page.1.gz" 2>&1 >/dev/null)
   [ -z "$warnings" ] || fail "man warns about $page.1: $warnings"
 done
-page=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$root/share/man/man1/quarn2dif-batch.1.gz" 2>/dev/null)
-for option in $("$batch" --help | grep -o -- '--[a-z-]*' | sort -u); do
-  grep -qF -- "$option" <<<"$page" || fail "the manual page lacks $option of --help"
+for program in "$batch" "$build/quarn2dif"; do
+  name=$(basename "$program")
+  page=$(LC_ALL=C.UTF-8 MANWIDTH=200 man -l "$root/share/man/man1/$name.1.gz" 2>/dev/null)
+  for option in $("$program" --help | grep -o -- '--[a-z-]*' | sort -u); do
+    grep -qF -- "$option" <<<"$page" || fail "the manual page of $name lacks $option of --help"
+  done
 done
 
 (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" >"$work/cpack.log" 2>&1) ||

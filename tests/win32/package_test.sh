@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The Windows packages under Wine, in a fresh prefix: the portable zip keeps
 # its settings beside the program; the installer, silent, puts both programs
-# into Program Files with a shortcut and an uninstaller that Windows lists,
-# and the installed copy takes its settings from %APPDATA%; the uninstaller
-# removes the programs and leaves the user's settings.
+# into Program Files with a shortcut, "Open with" for .csv files (not their
+# default) and "Send to", and an uninstaller that Windows lists; the installed
+# copy takes its settings from %APPDATA%; the uninstaller removes the programs
+# and its registry entries and leaves the user's settings and other programs' entries.
 #   package_test.sh ZIP SETUP DATA_DIR
 set -u
 zip=$1 setup=$2 data=$3
@@ -40,9 +41,28 @@ printf '\xEF\xBB\xBF[Channel1]\r\nName = Portable\r\n' >"$work/portable/quarn2di
 [ "$(converted_name "$work/portable/quarn2dif-0.71/quarn2dif-batch.exe")" = Portable ] ||
   fail "the portable copy did not take the settings beside it"
 
+# What the registry holds for .csv files, and our keys: the same after uninstalling as before installing.
+classes='HKLM\Software\Classes'
+registry() {
+  local key
+  for key in "$classes\.csv" "$classes\Applications\quarn2dif.exe" "$classes\quarn2dif.log"; do
+    echo "== $key"
+    wine reg query "$key" /s 2>/dev/null | tr -d '\r' | grep -v '^$'
+  done
+}
+send_to() { find "$WINEPREFIX/drive_c/users" -ipath '*SendTo/quarn2dif.lnk' 2>/dev/null; }
+wineboot -i >/dev/null 2>&1
+wineserver -w
+before=$(registry)
+
 # The installer, silent.
 wine "$setup" /S >"$work/setup.log" 2>&1 || fail "setup: exit $?: $(cat "$work/setup.log")"
 wineserver -w
+wine reg query "$classes\Applications\quarn2dif.exe\shell\open\command" /ve 2>/dev/null |
+  grep -qF '"C:\Program Files\quarn2dif\quarn2dif.exe" "%1"' || fail "not in Open with: $(registry)"
+wine reg query "$classes\.csv\OpenWithProgids" /v quarn2dif.log >/dev/null 2>&1 || fail "not offered for .csv: $(registry)"
+wine reg query "$classes\.csv" /ve 2>/dev/null | grep -qi quarn2dif && fail "the default for .csv became quarn2dif"
+[ -n "$(send_to)" ] || fail "no Send to entry"
 installed="$WINEPREFIX/drive_c/Program Files/quarn2dif"
 for file in quarn2dif.exe quarn2dif-batch.exe README.txt LICENSE.txt uninstall.exe; do
   [ -f "$installed/$file" ] || fail "not installed: $file"
@@ -90,14 +110,21 @@ if [ -n "$left" ]; then
   [ ! -e "$installed" ] || fail "left in Program Files after a restart: $(ls -A "$installed")"
 fi
 [ ! -e "$shortcut" ] || fail "the shortcut stayed"
+[ -z "$(send_to)" ] || fail "the Send to entry stayed"
+[ "$(registry)" = "$before" ] || fail "the registry differs from before the install: $(registry)"
 ! wine reg query "$key" >/dev/null 2>&1 || fail "the uninstall entry stayed"
 [ -f "$appdata/quarn2dif/quarn2dif.ini" ] || fail "uninstalling removed the user's settings"
 
 # Installed into a folder of the user's choice: still an installed copy, with
 # its settings in %APPDATA%; uninstalling leaves that folder only when it holds
 # something of the user's.
+# A spreadsheet that opens .csv files stays their default, and keeps its entry.
+wine reg add "$classes\.csv" /ve /d Spreadsheet.csv /f >/dev/null 2>&1
+wine reg add "$classes\.csv\OpenWithProgids" /v Spreadsheet.csv /d "" /f >/dev/null 2>&1
+before=$(registry)
 wine "$setup" /S '/D=C:\Apps\quarn2dif' >"$work/setup.log" 2>&1 || fail "setup /D: exit $?: $(cat "$work/setup.log")"
 wineserver -w
+wine reg query "$classes\.csv" /ve 2>/dev/null | grep -q Spreadsheet.csv || fail "the spreadsheet lost .csv: $(registry)"
 apps="$WINEPREFIX/drive_c/Apps/quarn2dif"
 [ -f "$apps/quarn2dif-batch.exe" ] || fail "not installed into C:\Apps\quarn2dif"
 [ "$(converted_name 'C:\Apps\quarn2dif\quarn2dif-batch.exe')" = Installed ] ||
@@ -108,5 +135,6 @@ waited_uninstall 'C:\Apps\quarn2dif'
 wineboot -r >/dev/null 2>&1
 wineserver -w
 [ "$(ls -A "$apps")" = notes.txt ] || fail "after uninstalling from C:\Apps: $(ls -A "$apps")"
+[ "$(registry)" = "$before" ] || fail "the spreadsheet's entries changed: $(registry)"
 
 echo "packages: the zip is portable, the installer installs and uninstalls silently"
