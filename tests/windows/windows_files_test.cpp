@@ -10,6 +10,7 @@
 
 #include "app/program_state.h"
 #include "system/log_file.h"
+#include "system/program_arguments.h"
 #include "system/temp_file.h"
 #include "system/utf.h"
 #include "settings/channel_settings.h"
@@ -116,6 +117,30 @@ TEST(WindowsFiles, PathsLongerThanMaxPathWork) {
   const ExportResult result = Convert(folder + "\\long.csv");
   EXPECT_TRUE(result.Ok) << Utf16ToUtf8(result.Reason);
   EXPECT_NE(GetFileAttributesW((L"\\\\?\\" + W(folder + "\\long.dif")).c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// A log given as an argument (dragged onto the program, sent to it, typed in a
+// console) as the file calls need it: absolute, backslashes, its long name.
+TEST(WindowsFiles, ALogGivenAsAnArgumentIsMadeWhole) {
+  TempDir dir;
+  WriteBytes(dir.File("a log of the day.csv"), LogBytes(2));
+  const std::u16string whole = U(dir.path()) + u"\\a log of the day.csv";
+  std::wstring shortName(MAX_PATH, L'\0');
+  shortName.resize(GetShortPathNameW(W(dir.File("a log of the day.csv")).c_str(), shortName.data(), MAX_PATH));
+  ASSERT_FALSE(shortName.empty());
+  EXPECT_EQ(ArgumentPath(std::u16string(shortName.begin(), shortName.end())), whole);
+
+  std::u16string slashed = whole;
+  std::replace(slashed.begin(), slashed.end(), u'\\', u'/');
+  EXPECT_EQ(ArgumentPath(slashed), whole);
+  ASSERT_NE(SetCurrentDirectoryW(W(dir.path()).c_str()), 0);
+  EXPECT_EQ(ArgumentPath(u"a log of the day.csv"), whole);
+  EXPECT_EQ(ArgumentPath(u"missing.csv"), U(dir.path()) + u"\\missing.csv");  // named, to be reported
+  SetCurrentDirectoryW(L"C:\\");
+
+  std::u16string deep = U(dir.path());
+  for (int i = 0; i < 6; ++i) deep += u"\\" + std::u16string(50, static_cast<char16_t>(u'a' + i));
+  EXPECT_EQ(ArgumentPath(deep + u"\\x.csv"), deep + u"\\x.csv");  // beyond MAX_PATH, whole
 }
 
 // Only what is certainly left behind goes: made on this machine by a process
