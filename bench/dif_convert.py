@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""A straightforward converter of a Quarn log into DIF files, written from the
-file format, for comparing quarn2dif-batch with: the same files, byte for byte,
-for a log with every channel exported and the channel defaults.
+"""A Quarn log into DIF files, written the way a user who cares about speed
+writes Python: one pass over the lines, str.split, one formatted write per row,
+each file made durable (fsync) before it takes its name, as quarn2dif does.
+For comparing quarn2dif-batch with: the same files, byte for byte, for a log
+with every channel exported and the channel defaults.
 
     dif_convert.py LOG [OUTPUT_FOLDER]
 """
@@ -42,31 +44,27 @@ def time_of_day(text):
     return -1 if h > 23 or m > 59 or s > 59 else h * 3600 + m * 60 + s
 
 
+def milliseconds(c):
+    """A time field in milliseconds of the day, as the rules read it."""
+    if len(c) == 12 and c[2] == ":" and c[5] == ":" and c[8] == "." and c.isascii():
+        try:  # the logger's own form, the fast way
+            return int(c[0:2]) * 3600000 + int(c[3:5]) * 60000 + int(c[6:8]) * 1000 + int(c[9:12])
+        except ValueError:
+            pass
+    return time_of_day(c[:8]) * 1000 + int_value(c[-3:])
+
+
 def seconds_text(value):
     text = "%.3f" % value
     return text[1:] if text.startswith("-") and text.strip("-0.") == "" else text
 
 
-def read_log(path):
-    with open(path, "rb") as f:
-        lines = f.read().decode("utf-8", "replace").splitlines()
-    lines = lines[:-1]  # the last line may still be being written
-    for i, line in enumerate(lines):
-        if line.startswith('"'):
-            return line, lines[i + 1:]
-    return None, []
-
-
-def main():
-    log = sys.argv[1]
-    folder = sys.argv[2] if len(sys.argv) > 2 else os.path.dirname(log)
-    header, rows = read_log(log)
+def header_text(header):
     names = [c.strip('"') for c in header.split('","')][:10]
     columns = len(names)
     labels = ["Time"] + [n.replace(" ", "_").replace("-", "") for n in names[1:]]
     units = ["sec"] + [DEFAULTS[k - 1][0] for k in range(1, columns)]
     width = columns
-    stem = os.path.splitext(os.path.basename(log))[0]
 
     def cell(text):
         return "1,0\r\n\"%s\"\r\n" % text
@@ -96,29 +94,61 @@ def main():
             "-1,0\r\nBOT\r\n" + "".join(
                 cell(labels[s] if labels[s] == units[s] else
                      labels[s] + ("(" if s == 0 else " (") + units[s] + ")") for s in range(columns))]
-    head = "".join(head)
+    return "".join(head), columns
 
-    count = len(rows)
-    files = max(1, (count + ROWS_PER_FILE - 1) // ROWS_PER_FILE)
-    for n in range(files):
-        part = rows[n * ROWS_PER_FILE:(n + 1) * ROWS_PER_FILE]
-        name = stem + (".dif" if count <= ROWS_PER_FILE else "_%02d.dif" % (n + 1))
-        out = ["TABLE\r\n0,1\r\n\"EXCEL\"\r\nVECTORS\r\n0,%d\r\n" % (len(part) + 12), head]
-        start = 0
-        if part:
-            first = part[0]
-            start = time_of_day(first[:8]) * 1000 + int_value(first.split(",")[0][-3:])
-        for row in part:
+
+def write_durably(path, head, rows, columns):
+    """One file of rows: written under a temporary name, made durable, renamed."""
+    temporary = path + ".tmp"
+    with open(temporary, "w", encoding="utf-8", newline="", buffering=1 << 20) as out:
+        out.write("TABLE\r\n0,1\r\n\"EXCEL\"\r\nVECTORS\r\n0,%d\r\n" % (len(rows) + 12))
+        out.write(head)
+        start = milliseconds(rows[0].split(",", 1)[0]) if rows else 0
+        between = "\r\nV\r\n0,"
+        for row in rows:
             fields = row.split(",")
-            out.append("-1,0\r\nBOT\r\n")
-            for s in range(columns):
-                c = fields[s] if s < len(fields) else ""
-                if ":" in c:
-                    c = seconds_text((time_of_day(c[:8]) * 1000.0 - start + int_value(c[-3:])) / 1000.0)
-                out.append("0,%s\r\nV\r\n" % c)
-        out.append("-1,0\r\nEOD\r\n")
-        with open(os.path.join(folder, name), "wb") as f:
-            f.write("".join(out).encode("utf-8"))
+            if len(fields) != columns or ":" in row[len(fields[0]):]:
+                fields = (fields + [""] * columns)[:columns]  # short, long, or times elsewhere: the slow way
+                fields = [seconds_text((milliseconds(c) - start) / 1000.0) if ":" in c else c for c in fields]
+            elif ":" in fields[0]:
+                fields[0] = seconds_text((milliseconds(fields[0]) - start) / 1000.0)
+            out.write("-1,0\r\nBOT\r\n0," + between.join(fields) + "\r\nV\r\n")
+        out.write("-1,0\r\nEOD\r\n")
+        out.flush()
+        os.fsync(out.fileno())
+    os.replace(temporary, path)
+    folder = os.open(os.path.dirname(path) or ".", os.O_RDONLY)
+    try:
+        os.fsync(folder)
+    finally:
+        os.close(folder)
+
+
+def main():
+    log = sys.argv[1]
+    folder = sys.argv[2] if len(sys.argv) > 2 else os.path.dirname(log)
+    stem = os.path.splitext(os.path.basename(log))[0]
+    head = None
+    columns = 0
+    rows = []
+    written = 0
+    pending = None  # the last line is never used: the logger may still be writing it
+    with open(log, "r", encoding="utf-8", errors="replace", newline="") as f:
+        for line in f:
+            if pending is not None:
+                if head is None:
+                    if pending.startswith('"'):
+                        head, columns = header_text(pending.rstrip("\r\n"))
+                else:
+                    rows.append(pending.rstrip("\r\n"))
+                    if len(rows) == ROWS_PER_FILE + 1:  # more than one file: numbered
+                        written += 1
+                        write_durably(os.path.join(folder, "%s_%02d.dif" % (stem, written)), head,
+                                      rows[:ROWS_PER_FILE], columns)
+                        rows = rows[ROWS_PER_FILE:]
+            pending = line
+    name = "%s.dif" % stem if written == 0 else "%s_%02d.dif" % (stem, written + 1)
+    write_durably(os.path.join(folder, name), head, rows, columns)
 
 
 if __name__ == "__main__":

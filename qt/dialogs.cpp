@@ -62,7 +62,7 @@ void LogFileDialog::accept() {
   if (files.isEmpty() || allExist) {
     QFileDialog::accept();
   } else {
-    QDialog::accept();
+    QDialog::accept();  // NOLINT(bugprone-parent-virtual-call): past the dialog's check that each name exists
   }
   if (result() == QDialog::Accepted && chosen_.empty()) {
     for (const QString& file : selectedFiles()) chosen_.push_back(ToText(QDir::toNativeSeparators(file)));
