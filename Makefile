@@ -102,16 +102,23 @@ package:
 	cmake --build $(BUILD) -j $(JOBS) --target quarn2dif quarn2dif-batch packaged_docs
 	cd $(BUILD) && cpack -G DEB
 
-# The figures of the README: 1,000,000 and 10,000,000 rows against the
-# floor, the time to the window, and a Python converter of the same files.
+# The figures of the README: quarn2dif-batch as whole processes against the
+# floor of the same durability and the Python converter, quiet and after a
+# 2 GiB process, 1,000,000 and 10,000,000 rows, on Linux and under Wine; the
+# export inside one process; the time to the window.
 bench:
 	./scripts/install-deps test
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
-	cmake --build $(BUILD) -j $(JOBS) --target export_bench window_bench make_log quarn2dif-batch
-	./$(BUILD)/bench/export_bench 1000000; \
-	  ./$(BUILD)/bench/export_bench 10000000; \
-	  ./$(BUILD)/bench/window_bench 1000000; \
-	  ./bench/compare_python.sh $(BUILD) 1000000
+	cmake --build $(BUILD) -j $(JOBS) --target export_bench window_bench process_bench floor quarn2dif-batch
+	[ -f $(WINDOWS_BUILD)/CMakeCache.txt ] || cmake -S . -B $(WINDOWS_BUILD) \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target quarn2dif-batch floor
+	./$(BUILD)/bench/process_bench 1000000 $(BUILD)/quarn2dif-batch $(BUILD)/bench/floor bench/dif_convert.py; \
+	  ./$(BUILD)/bench/process_bench 10000000 $(BUILD)/quarn2dif-batch $(BUILD)/bench/floor; \
+	  WINEPREFIX=$(CURDIR)/$(WINDOWS_BUILD)/wine WINEDEBUG=-all ./$(BUILD)/bench/process_bench 1000000 \
+	    $(WINDOWS_BUILD)/quarn2dif-batch.exe $(WINDOWS_BUILD)/bench/floor.exe; \
+	  ./$(BUILD)/bench/export_bench 1000000; \
+	  ./$(BUILD)/bench/window_bench 1000000
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan $(BUILD)-fuzz $(WINDOWS_BUILD)

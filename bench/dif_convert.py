@@ -105,14 +105,21 @@ def write_durably(path, head, rows, columns):
         out.write(head)
         start = milliseconds(rows[0].split(",", 1)[0]) if rows else 0
         between = "\r\nV\r\n0,"
+        write = out.write
         for row in rows:
             fields = row.split(",")
-            if len(fields) != columns or ":" in row[len(fields[0]):]:
-                fields = (fields + [""] * columns)[:columns]  # short, long, or times elsewhere: the slow way
+            time = fields[0]
+            digits = time[0:2] + time[3:5] + time[6:8] + time[9:12]
+            if len(fields) == columns and len(time) == 12 and time[2] == ":" and time[5] == ":" and time[8] == "." \
+                    and digits.isdigit() and digits.isascii() and digits < "24" and time[3] < "6" and time[6] < "6" \
+                    and row.find(":", 12) < 0:
+                # The logger's own row: its time read in place, as the rules read it.
+                ms = int(time[0:2]) * 3600000 + int(time[3:5]) * 60000 + int(time[6:8]) * 1000 + int(time[9:12])
+                fields[0] = "%.3f" % ((ms - start) / 1000.0)
+            else:  # short, long, or times elsewhere: the slow way
+                fields = (fields + [""] * columns)[:columns]
                 fields = [seconds_text((milliseconds(c) - start) / 1000.0) if ":" in c else c for c in fields]
-            elif ":" in fields[0]:
-                fields[0] = seconds_text((milliseconds(fields[0]) - start) / 1000.0)
-            out.write("-1,0\r\nBOT\r\n0," + between.join(fields) + "\r\nV\r\n")
+            write("-1,0\r\nBOT\r\n0," + between.join(fields) + "\r\nV\r\n")
         out.write("-1,0\r\nEOD\r\n")
         out.flush()
         os.fsync(out.fileno())

@@ -95,6 +95,9 @@ bool atomic_file::WriteSome(FileHandle& file, const char* data, size_t size, siz
     const ssize_t n = write(file.value(), data, size);
     if (n >= 0) {
       written = static_cast<size_t>(n);
+      // The disk starts on what is written while the next bytes are made: the
+      // fsync before the rename then waits for less. Only a start: no error here.
+      sync_file_range(file.value(), 0, 0, SYNC_FILE_RANGE_WRITE);
       return true;
     }
     if (errno != EINTR) return false;

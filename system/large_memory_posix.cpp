@@ -4,20 +4,11 @@
 
 #include "system/large_memory.h"
 
-namespace {
-
-void AdviseLargePages([[maybe_unused]] void* block, [[maybe_unused]] size_t bytes) {
-#ifdef MADV_HUGEPAGE
-  madvise(block, bytes, MADV_HUGEPAGE);
-#endif
-}
-
-}  // namespace
-
+// No MADV_HUGEPAGE: on first touch the kernel may then compact memory to find
+// large pages, which made clearing a log's 56 MiB five times slower here.
 void* AcquireLargeMemory(size_t bytes) {
   void* block = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (block == MAP_FAILED) return nullptr;
-  AdviseLargePages(block, bytes);
   return block;
 }
 
@@ -25,7 +16,6 @@ void* GrowLargeMemory(void* block, size_t oldBytes, size_t newBytes) {
 #ifdef MREMAP_MAYMOVE
   void* grown = mremap(block, oldBytes, newBytes, MREMAP_MAYMOVE);
   if (grown == MAP_FAILED) return nullptr;
-  AdviseLargePages(grown, newBytes);
   return grown;
 #else
   void* grown = AcquireLargeMemory(newBytes);
