@@ -81,8 +81,11 @@ void BigProcessEnded() {
   waitpid(pid, nullptr, 0);
 }
 
+// Removes the last run's files, and waits until the disk has done with them:
+// that work belongs to no measured run.
 void Empty(const fs::path& folder) {
   for (const auto& entry : fs::directory_iterator(folder)) fs::remove(entry.path());
+  sync();
 }
 
 double Median(std::vector<double> values) {
