@@ -47,6 +47,7 @@ Run Time(std::vector<std::string> command) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  sync();  // every run starts on a disk that has done with the runs before
   const auto start = Clock::now();
   pid_t pid = 0;
   if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) {
@@ -81,11 +82,8 @@ void BigProcessEnded() {
   waitpid(pid, nullptr, 0);
 }
 
-// Removes the last run's files, and waits until the disk has done with them:
-// that work belongs to no measured run.
 void Empty(const fs::path& folder) {
   for (const auto& entry : fs::directory_iterator(folder)) fs::remove(entry.path());
-  sync();
 }
 
 double Median(std::vector<double> values) {
