@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
 #ifdef _WIN32
     FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(out))));
     std::fclose(out);
-    if (!MoveFileExA((name + ".tmp").c_str(), name.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 1;
+    if (!MoveFileExA((name + ".tmp").c_str(), name.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return 1;
 #else
     fsync(fileno(out));
     std::fclose(out);

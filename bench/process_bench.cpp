@@ -135,8 +135,8 @@ int main(int argc, char** argv) {
     std::fputs("[Channel9]\r\nEnabled = 1\r\n", ini);  // the defaults leave the ninth out
     std::fclose(ini);
   }
-  const std::vector<std::string> ourCommand = {batch, "--settings", (work / "all.ini").string(), "--output-dir",
-                                               ours.string(), log.string()};
+  const std::vector<std::string> ourCommand = {batch,          "--settings",  (work / "all.ini").string(),
+                                               "--output-dir", ours.string(), log.string()};
   Time(ourCommand);  // learns what the export writes; warms the page cache as any later run finds it
   long long files = 0, bytes = 0;
   for (const auto& entry : fs::directory_iterator(ours)) {
@@ -173,8 +173,9 @@ int main(int argc, char** argv) {
   const double peakMiB = static_cast<double>(peakKiB) / 1024;
   const double q = Median(quiet), qf = Median(quietFloor), a = Median(after), af = Median(afterFloor);
   const char* system = Wine(batch) ? " under Wine" : "";
-  std::printf("whole processes%s, %lld rows (%.1f MiB log; %lld files, %.1f MiB written), median of %d rounds in turns\n",
-              system, rows, logMiB, files, static_cast<double>(bytes) / (1 << 20), rounds);
+  std::printf(
+      "whole processes%s, %lld rows (%.1f MiB log; %lld files, %.1f MiB written), median of %d rounds in turns\n",
+      system, rows, logMiB, files, static_cast<double>(bytes) / (1 << 20), rounds);
   std::printf("                      quiet      after a 2 GiB process\n");
   std::printf("quarn2dif-batch       %.3f s    %.3f s (%.2f x quiet; target <= 1.10)\n", q, a, a / q);
   std::printf("floor, same files     %.3f s    %.3f s\n", qf, af);

@@ -2,6 +2,8 @@
 # window manager, waiting, and finding and clicking windows as a user would.
 # Sourced; open_scratch first.
 
+e2e_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
 skip() { echo "SKIPPED: $*"; exit 77; }
 fail() { echo "FAILED: $*"; exit 1; }
 
@@ -74,6 +76,36 @@ start_wm() {
   HOME="$work/wm-home" XDG_CACHE_HOME="$work/wm-home/.cache" XDG_CONFIG_HOME="$work/wm-home/.config" \
     XDG_DATA_HOME="$work/wm-home/.local/share" openbox --config-file /dev/null >"$work/wm.log" 2>&1 &
   wm_pid=$!
+}
+
+# Under Wine, in the prefix $1: the tools checked, then the scratch folder
+# (named after $2), an X server and a window manager; on exit the prefix's
+# processes end too.
+open_wine_desktop() {
+  export WINEPREFIX=$1 WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
+  command -v Xvfb >/dev/null || skip "no Xvfb, so no X server can be started"
+  local tool
+  for tool in wine xdotool xwininfo openbox import; do
+    command -v $tool >/dev/null || fail "$tool is missing (scripts/install-deps installs it)"
+  done
+  before_close() { bash "$e2e_dir/../windows/wine_cleanup.sh" "$WINEPREFIX"; }
+  open_scratch "$2"
+  start_xvfb
+  start_wm
+}
+
+# The DIF files beside the logs given are those the batch converter ($batch)
+# writes for them with the settings file $work/none.ini.
+same_as_batch() {
+  local folder file
+  folder=$(dirname "$1")
+  rm -rf "$work/batch" && mkdir "$work/batch"
+  "$batch" --settings "$work/none.ini" --output-dir "$work/batch" "$@" >"$work/batch.log" 2>&1 ||
+    fail "the batch converter failed: $(cat "$work/batch.log")"
+  for file in "$work/batch"/*.dif; do
+    cmp "$file" "$folder/$(basename "$file")" ||
+      fail "$(basename "$file") differs from the batch converter's; beside the logs: $(ls "$folder")"
+  done
 }
 
 # Waits for the program ($app_pid) to end, and fails unless it ended with 0.

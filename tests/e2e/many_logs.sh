@@ -61,16 +61,6 @@ dismiss_message() {
   xdotool windowfocus --sync "$box"
   xdotool key Return
 }
-# The logs' exports are those the batch converter writes with the same settings.
-same_as_batch() {
-  rm -rf "$work/batch" && mkdir "$work/batch"
-  "$batch" --settings "$work/none.ini" --output-dir "$work/batch" "$@" >"$work/batch.log" 2>&1 ||
-    fail "the batch converter failed: $(cat "$work/batch.log")"
-  local file
-  for file in "$work/batch"/*.dif; do
-    cmp "$file" "$logs/$(basename "$file")" || fail "$(basename "$file") differs from the batch converter's; beside the logs: $(ls "$logs")"
-  done
-}
 
 # Run 1: four logs typed as a list in the dialog; one has other columns, one is missing.
 start

@@ -7,18 +7,8 @@
 # SCREENSHOT=file.png keeps a picture of the window before "Convert".
 set -u
 program=$1 x_close=$2 data=$3
-export WINEPREFIX=$4 WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
-
 source "$(dirname "$0")/../e2e/desktop.sh"
-command -v Xvfb >/dev/null || skip "no Xvfb, so no X server can be started"
-for tool in wine xdotool xwininfo openbox import; do
-  command -v $tool >/dev/null || fail "$tool is missing (scripts/install-deps installs it)"
-done
-
-before_close() { bash "$(dirname "$0")/../windows/wine_cleanup.sh" "$WINEPREFIX"; }
-open_scratch wine-e2e
-start_xvfb
-start_wm
+open_wine_desktop "$4" wine-e2e
 
 # A portable copy keeps its settings beside itself: it runs from a folder of ours.
 mkdir -p "$work/bin" "$work/logs"

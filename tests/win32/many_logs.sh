@@ -7,18 +7,8 @@
 # SCREENSHOT=file.png keeps a picture of the window holding several logs.
 set -u
 program=$1 batch=$2 data=$3
-export WINEPREFIX=$4 WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
-
 source "$(dirname "$0")/../e2e/desktop.sh"
-command -v Xvfb >/dev/null || skip "no Xvfb, so no X server can be started"
-for tool in wine xdotool xwininfo openbox import; do
-  command -v $tool >/dev/null || fail "$tool is missing (scripts/install-deps installs it)"
-done
-
-before_close() { bash "$(dirname "$0")/../windows/wine_cleanup.sh" "$WINEPREFIX"; }
-open_scratch wine-many
-start_xvfb
-start_wm
+open_wine_desktop "$4" wine-many
 
 mkdir -p "$work/bin" "$work/logs"
 cp "$program" "$work/bin/quarn2dif.exe"
@@ -49,15 +39,6 @@ dismiss_message() {
   until_ok 10 painted "$box"
   activate "$box"
   xdotool key Return
-}
-same_as_batch() {
-  rm -rf "$work/batch" && mkdir "$work/batch"
-  "$batch" --settings "$work/none.ini" --output-dir "$work/batch" "$@" >"$work/batch.log" 2>&1 ||
-    fail "the batch converter failed: $(cat "$work/batch.log")"
-  local file
-  for file in "$work/batch"/*.dif; do
-    cmp "$file" "$logs/$(basename "$file")" || fail "$(basename "$file") differs from the batch converter's"
-  done
 }
 
 # Run 1: three logs typed as a list in the dialog, one of other columns.
