@@ -4,6 +4,7 @@
 
 #include "app/several_logs.h"
 #include "settings/channel_settings.h"
+#include "system/path_text.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ std::u16string NoLogMessage(const std::vector<LogProblem>& problems) {
     constexpr std::u16string_view kRead = u"cannot be read: ";
     std::u16string reason = problems[0].Reason;
     if (reason.starts_with(kRead)) reason.erase(0, kRead.size());
-    return u"The log could not be read:\n" + problems[0].File + u"\n\n" + reason;
+    return u"The log could not be read:\n" + ReadablePath(problems[0].File) + u"\n\n" + reason;
   }
   ProgramState none;
   return NotConvertedMessage(none, problems);

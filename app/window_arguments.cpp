@@ -48,3 +48,17 @@ std::u16string VersionText(std::u16string_view program) {
 std::u16string UsageErrorText(const std::u16string& problem) {
   return u"quarn2dif: " + problem + u"\nTry 'quarn2dif --help' for more information.\n";
 }
+
+std::u16string AnswerText(const WindowArguments& arguments) {
+  switch (arguments.Action) {
+    case WindowAction::Help:
+      return WindowHelpText();
+    case WindowAction::Version:
+      return VersionText(u"quarn2dif");
+    case WindowAction::UsageError:
+      return UsageErrorText(arguments.Problem);
+    case WindowAction::Run:
+      break;
+  }
+  return {};
+}

@@ -23,3 +23,6 @@ std::u16string WindowHelpText();
 std::u16string VersionText(std::u16string_view program);
 // A usage error as the program reports it: its line, then where to look.
 std::u16string UsageErrorText(const std::u16string& problem);
+// What the program says for arguments that ask no run: the help, the
+// version, or the usage error.
+std::u16string AnswerText(const WindowArguments& arguments);

@@ -14,7 +14,7 @@
 #include "qt/dialogs.h"
 #include "qt/qt_settings_guard.h"
 #include "qt/settings_window.h"
-#include "system/path_text.h"
+#include "system/program_arguments.h"
 #include "system/program_path.h"
 #include "system/utf.h"
 
@@ -43,10 +43,7 @@ void HoldMessage(QtMsgType type, const QMessageLogContext&, const QString& messa
 // window, so that they work without a display.
 int Answer(const WindowArguments& arguments) {
   const bool usage = arguments.Action == WindowAction::UsageError;
-  const std::u16string text = arguments.Action == WindowAction::Help      ? WindowHelpText()
-                              : arguments.Action == WindowAction::Version ? VersionText(u"quarn2dif")
-                                                                          : UsageErrorText(arguments.Problem);
-  const std::string bytes = Utf16ToUtf8(text);
+  const std::string bytes = Utf16ToUtf8(AnswerText(arguments));
   std::FILE* stream = usage ? stderr : stdout;
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), stream) == bytes.size();
   if (usage) return 2;
@@ -57,9 +54,7 @@ int Answer(const WindowArguments& arguments) {
 
 int main(int argc, char** argv) {
   // A log's name is its bytes, whatever their encoding.
-  std::vector<std::u16string> given;
-  for (int i = 1; i < argc; ++i) given.push_back(PathText(argv[i]));
-  const WindowArguments arguments = ParseWindowArguments(given);
+  const WindowArguments arguments = ParseWindowArguments(ProgramArguments(argc, argv));
   if (arguments.Action != WindowAction::Run) return Answer(arguments);
 
   KeepQtFromStoringSettings();

@@ -21,9 +21,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // No console: --help, --version and a usage error answer in a message box.
   if (arguments.Action != WindowAction::Run) {
     const bool usage = arguments.Action == WindowAction::UsageError;
-    const std::u16string text = arguments.Action == WindowAction::Help      ? WindowHelpText()
-                                : arguments.Action == WindowAction::Version ? VersionText(u"quarn2dif")
-                                                                            : UsageErrorText(arguments.Problem);
+    const std::u16string text = AnswerText(arguments);
     MessageBoxW(nullptr, std::wstring(text.begin(), text.end()).c_str(), L"quarn2dif",
                 MB_OK | (usage ? MB_ICONWARNING : MB_ICONINFORMATION));
     return usage ? 2 : 0;

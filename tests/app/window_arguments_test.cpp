@@ -48,8 +48,9 @@ TEST(WindowArguments, TextsSayWhatAUserNeeds) {
     EXPECT_LE(next - line, 80u) << "a line wider than a terminal";
   }
   EXPECT_TRUE(VersionText(u"quarn2dif").starts_with(u"quarn2dif 0."));
-  EXPECT_EQ(UsageErrorText(u"unrecognized option '-x'"),
+  EXPECT_EQ(AnswerText(ParseWindowArguments({u"-x"})),
             u"quarn2dif: unrecognized option '-x'\nTry 'quarn2dif --help' for more information.\n");
+  EXPECT_EQ(AnswerText(ParseWindowArguments({u"--help"})), help);
 }
 
 }  // namespace
