@@ -64,9 +64,6 @@ void LogFileDialog::accept() {
   } else {
     QDialog::accept();  // NOLINT(bugprone-parent-virtual-call): past the dialog's check that each name exists
   }
-  if (result() == QDialog::Accepted && chosen_.empty()) {
-    for (const QString& file : selectedFiles()) chosen_.push_back(ToText(QDir::toNativeSeparators(file)));
-  }
 }
 
 std::unique_ptr<LogFileDialog> MakeLogFileDialog() { return std::make_unique<LogFileDialog>(); }
@@ -74,7 +71,12 @@ std::unique_ptr<LogFileDialog> MakeLogFileDialog() { return std::make_unique<Log
 std::vector<std::u16string> ChooseLogsWithFileDialog() {
   LogFileDialog dialog;
   if (dialog.exec() != QDialog::Accepted) return {};
-  return dialog.Chosen();
+  std::vector<std::u16string> logs = dialog.Chosen();
+  // A dialog of the desktop's own may end without passing through accept().
+  if (logs.empty()) {
+    for (const QString& file : dialog.selectedFiles()) logs.push_back(ToText(QDir::toNativeSeparators(file)));
+  }
+  return logs;
 }
 
 int32_t PickColorWithColorDialog(QWidget* parent, int32_t color) {
