@@ -50,6 +50,7 @@ void LogFileDialog::accept() {
   QStringList files = field != nullptr ? TypedNames(field->text()) : selectedFiles();
   bool allExist = true;
   for (QString& file : files) {
+    if (file == QLatin1String("~") || file.startsWith(QLatin1String("~/"))) file.replace(0, 1, QDir::homePath());
     file = QDir(directory()).absoluteFilePath(file);
     const QFileInfo info(file);
     if (!info.absoluteDir().exists()) return;

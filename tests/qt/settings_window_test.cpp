@@ -325,6 +325,16 @@ TEST(SettingsWindow, TheFileDialogTakesSeveralLogs) {
       EXPECT_EQ(dialog->Chosen(), c.Chosen) << c.Typed.toStdString();
     }
   }
+  // "~" is the home folder, as the dialog itself reads it.
+  const QByteArray home = qgetenv("HOME");
+  qputenv("HOME", QByteArray::fromStdString(dir.File("folder")));
+  WriteBytes(dir.File("folder/c.csv"), "");
+  const std::unique_ptr<LogFileDialog> dialog = MakeLogFileDialog();
+  dialog->setOption(QFileDialog::DontUseNativeDialog);
+  dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("~/c.csv"));
+  dialog->accept();
+  qputenv("HOME", home);
+  EXPECT_EQ(dialog->Chosen(), std::vector<std::u16string>{full("folder/c.csv")});
 }
 
 TEST(SettingsWindow, TheWholeCheckboxTakesAClick) {
