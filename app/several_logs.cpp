@@ -12,6 +12,11 @@ namespace {
 // With several logs each has this many steps of the bar, whatever its rows.
 constexpr int32_t kStepsPerLog = 1000;
 
+// Why a log could not be read, as a problem's reason.
+std::u16string ReadFailure(const LogData& log) {
+  return u"cannot be read: " + (log.OutOfMemory ? std::u16string(u"not enough memory") : log.OpenFailure);
+}
+
 int32_t LogCount(const ProgramState& state) { return static_cast<int32_t>(1 + state.MoreLogs.size()); }
 
 // Position n of a log's rows on the bar, for the log at index turn.
@@ -40,10 +45,6 @@ void ExportOne(ProgramState& state, const ProgramState& run, int32_t turn, std::
 }
 
 }  // namespace
-
-std::u16string ReadFailure(const LogData& log) {
-  return u"cannot be read: " + (log.OutOfMemory ? std::u16string(u"not enough memory") : log.OpenFailure);
-}
 
 bool OpenLogs(ProgramState& state, const std::vector<std::u16string>& logs) {
   for (size_t i = 0; i < logs.size(); ++i) {

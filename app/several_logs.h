@@ -13,9 +13,6 @@
 // MoreLogs, the ones before it are in LeftOut. False when none can be read.
 bool OpenLogs(ProgramState& state, const std::vector<std::u16string>& logs);
 
-// Why a log could not be read, as a problem's reason.
-std::u16string ReadFailure(const LogData& log);
-
 // Exports the first log, then reads and exports each further one in turn
 // with a copy of the table; a log whose header line is not the first's is
 // left out. No file written earlier in the run is replaced. showProgress gets

@@ -30,6 +30,7 @@
 #include "convert/dif_export.h"
 #include "convert/log_reader.h"
 #include "system/utf.h"
+#include "floor_io.h"
 #include "log_generator.h"
 
 namespace {
@@ -140,43 +141,10 @@ int gFloorFiles = 0;
 
 Outcome Floor(const Setup& setup) {
   const auto start = Clock::now();
-  std::vector<char> buffer(1 << 20);
-  // Unbuffered: each call is one read or write of the system.
-  std::FILE* in = std::fopen(setup.Log.c_str(), "rb");
-  if (in == nullptr) std::exit(1);
-  std::setvbuf(in, nullptr, _IONBF, 0);
-  while (std::fread(buffer.data(), 1, buffer.size(), in) > 0) {
-  }
-  std::fclose(in);
-  const long long perFile = gFloorBytes / gFloorFiles;
-  for (int f = 0; f < gFloorFiles; ++f) {
-    const std::string name = setup.Folder + "/floor_" + std::to_string(f) + ".bin";
-    std::FILE* out = std::fopen((name + ".tmp").c_str(), "wb");
-    if (out == nullptr) std::exit(1);
-    std::setvbuf(out, nullptr, _IONBF, 0);
-    for (long long left = perFile; left > 0;) {
-      const size_t n =
-          std::fwrite(buffer.data(), 1, static_cast<size_t>(std::min<long long>(left, buffer.size())), out);
-      if (n == 0) break;
-      left -= static_cast<long long>(n);
-    }
-    // Durable before its final name, as every file the program writes.
-#ifdef _WIN32
-    _commit(_fileno(out));
-    std::fclose(out);
-    MoveFileExA((name + ".tmp").c_str(), name.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-#else
-    fsync(fileno(out));
-    std::fclose(out);
-    std::rename((name + ".tmp").c_str(), name.c_str());
-    const int folder = open(setup.Folder.c_str(), O_RDONLY | O_DIRECTORY);
-    fsync(folder);
-    close(folder);
-#endif
-  }
+  if (!WriteFloor(setup.Log, setup.Folder, gFloorFiles, gFloorBytes)) std::exit(1);
   Outcome o;
   o.Seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  for (int f = 0; f < gFloorFiles; ++f) Remove(setup.Folder + "/floor_" + std::to_string(f) + ".bin");
+  for (int f = 0; f < gFloorFiles; ++f) Remove(FloorFile(setup.Folder, f));
   return o;
 }
 

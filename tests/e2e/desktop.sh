@@ -70,6 +70,29 @@ click_at() {  # window, x, y in the window's client area
   sleep 0.2
 }
 
+# Focus for a window: through the window manager where there is one.
+activate() { xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"; }
+
+# The program's settings window, once shown and painted, in $window.
+settings_window() {
+  until_ok 60 found '^Quarn Settings V0.71$' || fail "no settings window: $(cat "$work/app.log")"
+  window=$(window_of '^Quarn Settings V0.71$')
+  until_ok 10 painted "$window"
+}
+
+# A message box titled as $1 (a pattern), other than the settings window
+# ($window, empty when none is shown): focused, and closed with Return.
+dismiss_message() {
+  others() { xdotool search --onlyvisible --name "$1" 2>/dev/null | grep -vx "${window:-none}" | head -n 1; }
+  until_ok 60 bash -c "$(declare -f others); window='${window:-}'; [ -n \"\$(others '$1')\" ]" ||
+    fail "no message box '$1': $(cat "$work/app.log")"
+  local box
+  box=$(others "$1")
+  until_ok 10 painted "$box"
+  activate "$box"
+  xdotool key Return
+}
+
 # The window manager keeps its cache in a home of its own, not the user's.
 start_wm() {
   mkdir -p "$work/wm-home"

@@ -45,22 +45,6 @@ start() {
   (cd "$work" && exec "$work/bin/quarn2dif" "$@") >"$work/app.log" 2>&1 &
   app_pid=$!
 }
-settings_window() {
-  until_ok 30 found "$title" || fail "no settings window: $(cat "$work/app.log")"
-  window=$(window_of "$title")
-  until_ok 10 painted "$window"
-}
-# The message at the end: another window of the program's title; Return closes it.
-dismiss_message() {
-  others() { xdotool search --onlyvisible --name "$title" 2>/dev/null | grep -vx "${window:-none}"; }
-  until_ok 30 bash -c "$(declare -f others); window='${window:-}' title='$title'; [ -n \"\$(others)\" ]" ||
-    fail "no message: $(cat "$work/app.log")"
-  local box
-  box=$(others | head -n 1)
-  until_ok 10 painted "$box"
-  xdotool windowfocus --sync "$box"
-  xdotool key Return
-}
 
 # Run 1: four logs typed as a list in the dialog; one has other columns, one is missing.
 start
@@ -76,7 +60,7 @@ xdotool key Return
 window=""
 settings_window
 click_at "$window" 145 125  # "Convert", below two rows
-dismiss_message
+dismiss_message "$title"
 finish
 [ ! -e "$logs/other.dif" ] && [ ! -e "$logs/missing.dif" ] || fail "a log left out was converted: $(ls "$logs")"
 same_as_batch "$logs/run 1.csv" "$logs/day 2.csv"
@@ -98,7 +82,7 @@ same_as_batch "$logs/run 1.csv" "$logs/day 2.csv" "$logs/$latin1"
 rm "$work/bin/quarn2dif.ini"
 window=""
 start "$logs/gone.csv"
-dismiss_message
+dismiss_message "$title"
 finish
 [ ! -e "$work/bin/quarn2dif.ini" ] || fail "a run without a log wrote settings"
 

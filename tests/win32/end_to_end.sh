@@ -25,7 +25,7 @@ choose_log() {
   local dialog
   dialog=$(window_of '^Choose a Quarn CSV file$')
   until_ok 10 painted "$dialog"
-  xdotool windowactivate --sync "$dialog" 2>/dev/null || xdotool windowfocus --sync "$dialog"
+  activate "$dialog"
   xdotool type --delay 30 "$log"
   xdotool key Return
   until_ok 30 found '^Quarn Settings V0.71$' || fail "no settings window: $(cat "$work/app.log")"
@@ -41,7 +41,7 @@ click_at "$window" 315 50  # the colour swatch of row 1
 until_ok 20 found '^Color$' || fail "no colour picker"
 picker=$(window_of '^Color$')
 until_ok 10 painted "$picker"
-xdotool windowactivate --sync "$picker" 2>/dev/null || xdotool windowfocus --sync "$picker"
+activate "$picker"
 xdotool key Escape
 until_ok 20 gone '^Color$' || fail "the colour picker stayed open"
 click_at "$window" 35 80    # the box of row 2

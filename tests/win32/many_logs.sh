@@ -23,23 +23,6 @@ start() {
   (cd "$work" && exec wine "$work/bin/quarn2dif.exe" "$@") >"$work/app.log" 2>&1 &
   app_pid=$!
 }
-activate() { xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"; }
-settings_window() {
-  until_ok 60 found "$title" || fail "no settings window: $(cat "$work/app.log")"
-  window=$(window_of "$title")
-  until_ok 10 painted "$window"
-}
-# A message box: a window of the title given other than the settings window; Return closes it.
-dismiss_message() {
-  local box=""
-  others() { xdotool search --onlyvisible --name "$1" 2>/dev/null | grep -vx "${window:-none}" | head -n 1; }
-  until_ok 60 bash -c "$(declare -f others); window='${window:-}'; [ -n \"\$(others '$1')\" ]" ||
-    fail "no message box '$1': $(cat "$work/app.log")"
-  box=$(others "$1")
-  until_ok 10 painted "$box"
-  activate "$box"
-  xdotool key Return
-}
 
 # Run 1: three logs typed as a list in the dialog, one of other columns.
 start
