@@ -177,11 +177,93 @@ void SplitFields(std::string_view row, size_t needed, Cell* cells) {
   for (; f < needed; ++f) cells[f] = Cell{size, 0, false};
 }
 
+// Up to eight bytes of a row from pos, in the low bytes of a word, zeros above.
+uint64_t LoadWord(const char* row, size_t size, size_t pos) {
+  uint64_t word = 0;
+  if (pos + 8 <= size) {
+    std::memcpy(&word, row + pos, 8);
+  } else if (size >= 8) {
+    std::memcpy(&word, row + size - 8, 8);  // the row's last eight bytes, moved down
+    word >>= 8 * (pos + 8 - size);
+  } else {
+    for (size_t i = pos; i < size; ++i) word |= uint64_t{static_cast<unsigned char>(row[i])} << (8 * (i - pos));
+  }
+  return word;
+}
+
+// The usual layout takes the first cells of a row, in order: its tuple is
+// the row up to its last cell with the time put as milliseconds and every
+// comma widened into a cell's end and the next one's start, made in one pass
+// over the row's words. False where a data cell holds a colon and so is a
+// time to convert; the general way then writes over what was put.
+bool AppendLeadingCells(char*& out, std::string_view row, size_t cells, int32_t fileStartMs) {
+  constexpr uint64_t kCommas = 0x2C2C2C2C2C2C2C2Cull;
+  constexpr uint64_t kColons = 0x3A3A3A3A3A3A3A3Aull;
+  const char* const bytes = row.data();
+  const size_t size = row.size();
+  char* p = out;
+  // The logger's own time needs no search for its end.
+  const bool loggerTime = size >= 12 && bytes[2] == ':' && bytes[5] == ':' && (size == 12 || bytes[12] == ',') &&
+                          row.substr(0, 12).find(',') == std::string_view::npos;
+  const size_t timeSize = loggerTime ? 12 : std::min(row.find(','), size);
+  const std::string_view time = row.substr(0, timeSize);
+  if (loggerTime || time.find(':') != std::string_view::npos) {
+    p = PutMilliseconds(p, TimeCellMilliseconds(time, fileStartMs));
+  } else {
+    p = PutBytes(p, bytes, timeSize);
+  }
+  size_t left = cells - 1;  // cells still to end
+  if (left == 0) {
+    std::memcpy(p, "\r\nV\r\n", 5);
+    out = p + 5;
+    return true;
+  }
+  std::memcpy(p, "\r\nV\r\n0,", 8);  // the eighth byte is overwritten
+  p += 7;
+  uint64_t colonsSeen = 0;
+  for (size_t pos = timeSize + 1; pos < size; pos += 8) {
+    const size_t n = std::min<size_t>(8, size - pos);
+    const uint64_t word = LoadWord(bytes, size, pos);
+    uint64_t commas = BytesEqual(word, kCommas);
+    const uint64_t colons = BytesEqual(word, kColons);
+    size_t from = 0;  // where the word's part of the current cell begins
+    // Each piece is stored as a whole word; what lies past its end is overwritten next.
+    while (commas != 0) {
+      const auto at = static_cast<size_t>(std::countr_zero(commas)) / 8;
+      const uint64_t piece = word >> (8 * from);
+      std::memcpy(p, &piece, 8);
+      p += at - from;
+      if (--left == 0) {
+        colonsSeen |= colons & ((commas & (0 - commas)) - 1);
+        if (colonsSeen != 0) return false;
+        std::memcpy(p, "\r\nV\r\n", 5);
+        out = p + 5;
+        return true;
+      }
+      std::memcpy(p, "\r\nV\r\n0,", 8);
+      p += 7;
+      from = at + 1;
+      commas &= commas - 1;
+    }
+    colonsSeen |= colons;
+    const uint64_t piece = from < 8 ? word >> (8 * from) : 0;
+    std::memcpy(p, &piece, 8);
+    p += n - from;
+  }
+  if (colonsSeen != 0) return false;
+  // The row ended inside a cell: it ends there, and the cells after it are empty.
+  for (; left > 1; --left) {
+    std::memcpy(p, "\r\nV\r\n0,", 8);
+    p += 7;
+  }
+  std::memcpy(p, "\r\nV\r\n", 5);
+  out = p + 5;
+  return true;
+}
+
 }  // namespace
 
 void AppendRowTuple(ByteBuffer& writer, std::string_view row, const Layout& layout, int32_t fileStartMs) {
-  Cell cells[kChannelSlots];
-  SplitFields(row, layout.FieldsNeeded, cells);
   const char* bytes = row.data();
   const size_t exported = layout.ExportedSlots.size();
   char* p = writer.Room(16 + exported * (8 + kMillisecondsMax) + row.size());
@@ -193,6 +275,14 @@ void AppendRowTuple(ByteBuffer& writer, std::string_view row, const Layout& layo
     return;
   }
   p = Put(p, "0,");
+  // Exactly the first cells, in order: the layout of every tick left as it is.
+  if (std::endian::native == std::endian::little && layout.FieldsNeeded == exported &&
+      AppendLeadingCells(p, row, exported, fileStartMs)) {
+    writer.Advance(p);
+    return;
+  }
+  Cell cells[kChannelSlots];
+  SplitFields(row, layout.FieldsNeeded, cells);
   for (size_t n = 0; n < exported; ++n) {
     const Cell& cell = cells[layout.ExportedSlots[n]];
     if (cell.HoldsColon) {
