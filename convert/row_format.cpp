@@ -214,8 +214,7 @@ bool AppendLeadingCells(char*& out, std::string_view row, size_t cells, int32_t 
   }
   size_t left = cells - 1;  // cells still to end
   if (left == 0) {
-    std::memcpy(p, "\r\nV\r\n", 5);
-    out = p + 5;
+    out = Put(p, "\r\nV\r\n");
     return true;
   }
   std::memcpy(p, "\r\nV\r\n0,", 8);  // the eighth byte is overwritten
@@ -236,8 +235,7 @@ bool AppendLeadingCells(char*& out, std::string_view row, size_t cells, int32_t 
       if (--left == 0) {
         colonsSeen |= colons & ((commas & (0 - commas)) - 1);
         if (colonsSeen != 0) return false;
-        std::memcpy(p, "\r\nV\r\n", 5);
-        out = p + 5;
+        out = Put(p, "\r\nV\r\n");
         return true;
       }
       std::memcpy(p, "\r\nV\r\n0,", 8);
@@ -256,8 +254,7 @@ bool AppendLeadingCells(char*& out, std::string_view row, size_t cells, int32_t 
     std::memcpy(p, "\r\nV\r\n0,", 8);
     p += 7;
   }
-  std::memcpy(p, "\r\nV\r\n", 5);
-  out = p + 5;
+  out = Put(p, "\r\nV\r\n");
   return true;
 }
 
