@@ -104,7 +104,13 @@ bool atomic_file::WriteSome(FileHandle& file, const char* data, size_t size, siz
   }
 }
 
-bool atomic_file::MakeDurable(FileHandle& file) { return fsync(file.value()) == 0; }
+bool atomic_file::MakeDurable(FileHandle& file) {
+  if (fsync(file.value()) != 0) return false;
+  // Its pages are on the disk now: the system may reuse them for the next
+  // file rather than take fresh memory for it. Only advice: no error here.
+  posix_fadvise(file.value(), 0, 0, POSIX_FADV_DONTNEED);
+  return true;
+}
 
 bool atomic_file::GiveName(const NativeName& temp, const NativeName& finalName, bool replace) {
   return replace ? rename(temp.c_str(), finalName.c_str()) == 0 : RenameWithoutReplacing(temp, finalName);
