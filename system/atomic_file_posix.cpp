@@ -106,8 +106,10 @@ bool atomic_file::WriteSome(FileHandle& file, const char* data, size_t size, siz
 
 bool atomic_file::MakeDurable(FileHandle& file) {
   if (fsync(file.value()) != 0) return false;
-  // Its pages are on the disk now: the system may reuse them for the next
-  // file rather than take fresh memory for it. Only advice: no error here.
+  // Its pages are on the disk now, and letting them go lets the next file
+  // reuse them: 1.2 GB of fresh cache for a long log cost more than the
+  // export itself right after another program, and would push out the
+  // files other programs keep cached. Only advice: no error here.
   posix_fadvise(file.value(), 0, 0, POSIX_FADV_DONTNEED);
   return true;
 }
