@@ -179,8 +179,7 @@ int main(int argc, char** argv) {
       "whole processes%s, %lld rows (%.1f MiB log; %lld files, %.1f MiB written), median of %d rounds in turns\n",
       system, rows, logMiB, files, static_cast<double>(bytes) / (1 << 20), rounds);
   std::printf("                      quiet      after a 2 GiB process\n");
-  std::printf("quarn2dif-batch       %.3f s    %.3f s (%.2f x quiet%s)\n", q, a, a / q,
-              wine ? "" : "; target <= 1.10");
+  std::printf("quarn2dif-batch       %.3f s    %.3f s (%.2f x quiet%s)\n", q, a, a / q, wine ? "" : "; target <= 1.10");
   std::printf("floor, same files     %.3f s    %.3f s\n", qf, af);
   const double target = wine ? 3 : 2;
   std::printf("ratio to the floor    %.2f       %.2f (target <= %.0f)\n", q / qf, a / af, target);
