@@ -106,6 +106,8 @@ package:
 # floor of the same durability and the Python converter, quiet and after a
 # 2 GiB process, 1,000,000 and 10,000,000 rows, on Linux and under Wine; the
 # export inside one process; the time to the window.
+# Under Wine one server runs for all the runs, so that each measures a
+# program, not Wine starting up.
 bench:
 	./scripts/install-deps test
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
@@ -115,8 +117,10 @@ bench:
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target quarn2dif-batch floor
 	./$(BUILD)/bench/process_bench 1000000 $(BUILD)/quarn2dif-batch $(BUILD)/bench/floor bench/dif_convert.py; \
 	  ./$(BUILD)/bench/process_bench 10000000 $(BUILD)/quarn2dif-batch $(BUILD)/bench/floor; \
+	  mkdir -p $(WINDOWS_BUILD)/wine; WINEPREFIX=$(CURDIR)/$(WINDOWS_BUILD)/wine wineserver -p; \
 	  WINEPREFIX=$(CURDIR)/$(WINDOWS_BUILD)/wine WINEDEBUG=-all ./$(BUILD)/bench/process_bench 1000000 \
 	    $(WINDOWS_BUILD)/quarn2dif-batch.exe $(WINDOWS_BUILD)/bench/floor.exe; \
+	  bash tests/windows/wine_cleanup.sh $(CURDIR)/$(WINDOWS_BUILD)/wine; \
 	  ./$(BUILD)/bench/export_bench 1000000; \
 	  ./$(BUILD)/bench/window_bench 1000000
 
