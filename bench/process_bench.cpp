@@ -172,18 +172,16 @@ int main(int argc, char** argv) {
   const double logMiB = static_cast<double>(fs::file_size(log)) / (1 << 20);
   const double peakMiB = static_cast<double>(peakKiB) / 1024;
   const double q = Median(quiet), qf = Median(quietFloor), a = Median(after), af = Median(afterFloor);
-  // Under Wine the target is Wine's own floor; the time after the 2 GiB process is reported.
-  const bool wine = Wine(batch);
-  const char* system = wine ? " under Wine" : "";
+  const char* system = Wine(batch) ? " under Wine" : "";
   std::printf(
       "whole processes%s, %lld rows (%.1f MiB log; %lld files, %.1f MiB written), median of %d rounds in turns\n",
       system, rows, logMiB, files, static_cast<double>(bytes) / (1 << 20), rounds);
   std::printf("                      quiet      after a 2 GiB process\n");
-  std::printf("quarn2dif-batch       %.3f s    %.3f s (%.2f x quiet%s)\n", q, a, a / q, wine ? "" : "; target <= 1.10");
+  std::printf("quarn2dif-batch       %.3f s    %.3f s (%.2f x quiet; target <= 1.10)\n", q, a, a / q);
   std::printf("floor, same files     %.3f s    %.3f s\n", qf, af);
-  const double target = wine ? 3 : 2;
+  const double target = Wine(batch) ? 3 : 2;
   std::printf("ratio to the floor    %.2f       %.2f (target <= %.0f)\n", q / qf, a / af, target);
-  bool ok = q / qf <= target && a / af <= target && (wine || a / q <= 1.10);
+  bool ok = q / qf <= target && a / af <= target && a / q <= 1.10;
   if (!pythonTimes.empty()) {
     const double p = Median(pythonTimes);
     std::printf("Python converter      %.3f s: quarn2dif-batch %.1f x faster (target >= 20)%s\n", p, p / q,
