@@ -13,8 +13,8 @@ namespace {
 constexpr int32_t kStepsPerLog = 1000;
 
 // Why a log could not be read, as a problem's reason.
-std::u16string ReadFailure(const LogData& log) {
-  return u"cannot be read: " + (log.OutOfMemory ? std::u16string(u"not enough memory") : log.OpenFailure);
+std::u16string WhyUnread(const LogData& log) {
+  return u"cannot be read: " + (log.OutOfMemory ? std::u16string(u"not enough memory") : log.ReadFailure);
 }
 
 int32_t LogCount(const ProgramState& state) { return static_cast<int32_t>(1 + state.MoreLogs.size()); }
@@ -55,7 +55,7 @@ bool OpenLogs(ProgramState& state, const std::vector<std::u16string>& logs) {
       state = std::move(opened);
       return true;
     }
-    state.LeftOut.push_back({logs[i], ReadFailure(opened.Log)});
+    state.LeftOut.push_back({logs[i], WhyUnread(opened.Log)});
   }
   return false;
 }
@@ -74,7 +74,7 @@ std::vector<LogProblem> ExportAllLogs(ProgramState& state, const std::function<v
     ChannelTable untouched;  // reading names the channels; the window's table stays as it is
     ApplyDefaults(untouched);
     if (!ReadLog(next.LogPath, next.Log, untouched)) {
-      problems.push_back({next.LogPath, ReadFailure(next.Log)});
+      problems.push_back({next.LogPath, WhyUnread(next.Log)});
     } else if (next.Log.LogHeader != state.Log.LogHeader) {
       // Settings the user never saw are not applied to other columns.
       problems.push_back(

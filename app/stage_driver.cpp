@@ -36,10 +36,17 @@ int RunStages(const Frontend& frontend, std::u16string_view settingsPath, std::v
 
   SettingsStore store;
   LoadChannelSettings(store, settingsPath, state.Table, state.Log.ColumnCount);
+  if (!store.Refused.empty() && frontend.ShowMessage) {
+    frontend.ShowMessage(u"The settings file is left alone, and the defaults are used:\n" +
+                         ReadablePath(settingsPath) + u"\n\n" + store.Refused);
+  }
 
   // Without a window the settings are still written back, as loaded.
   frontend.RunWindow(state);
 
-  SaveChannelSettings(store, state.Table, state.Log.ColumnCount);
+  std::u16string why;
+  if (!SaveChannelSettings(store, state.Table, state.Log.ColumnCount, &why) && frontend.ShowMessage) {
+    frontend.ShowMessage(u"The settings could not be saved:\n" + ReadablePath(settingsPath) + u"\n\n" + why);
+  }
   return 0;
 }

@@ -172,7 +172,7 @@ bool ConvertLog(const std::u16string& log, Run& run) {
     if (state.Log.OutOfMemory) {
       Complain("not enough memory to read " + Shown(log));
     } else {
-      Complain(Shown(log) + ": cannot be read: " + Utf16ToUtf8(state.Log.OpenFailure));
+      Complain(Shown(log) + ": cannot be read: " + Utf16ToUtf8(state.Log.ReadFailure));
     }
     return false;
   }
@@ -275,6 +275,10 @@ int RunBatch(int argc, char** argv) {
   }
 
   OpenSettings(run.Settings, run.SettingsPath, false);
+  if (!run.Settings.Refused.empty()) {
+    Complain(Shown(run.SettingsPath) + ": cannot be read: " + Utf16ToUtf8(run.Settings.Refused));
+    return 2;
+  }
   CatchInterruptions(&g_progressShown);
   bool allConverted = true;
   for (const std::u16string& log : logs) {

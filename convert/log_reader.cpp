@@ -35,8 +35,8 @@ class ByteSource {
   bool More() {
     if (pos_ < len_) return true;
     if (ended_) return false;
-    len_ = ReadLogBytes(file_, buffer_, kBufferSize);
     pos_ = 0;
+    if (!ReadLogBytes(file_, buffer_, kBufferSize, len_, failure_)) len_ = 0;
     ended_ = len_ == 0;
     read_ += static_cast<int64_t>(len_);
     if (progress_ && read_ / kProgressEvery != (read_ - static_cast<int64_t>(len_)) / kProgressEvery) {
@@ -45,6 +45,8 @@ class ByteSource {
     return len_ > 0;
   }
   unsigned char Take() { return buffer_[pos_++]; }
+  // Why the reading stopped before the end; empty when it reached it.
+  const std::u16string& Failure() const { return failure_; }
   unsigned char Peek() const { return buffer_[pos_]; }
 
   // Appends the run of plain characters that starts here, up to the next line
@@ -100,6 +102,7 @@ class ByteSource {
   size_t pos_ = 0;
   size_t len_ = 0;
   bool ended_ = false;
+  std::u16string failure_;
 };
 
 // Reads one line and appends its text, as well-formed UTF-8, to out.
@@ -146,7 +149,8 @@ void TakeHeader(std::u16string header, LogData& log, ChannelTable& table) {
 }
 
 // Reads every line of the open file; names the data channels at the header.
-void ReadLines(LogFile& file, LogData& log, ChannelTable& table, const ReadProgress& progress) {
+// False when a read failed: the rows after it are unknown, so none are kept.
+bool ReadLines(LogFile& file, LogData& log, ChannelTable& table, const ReadProgress& progress) {
   // Lines go straight into the row buffer; the text of a line costs about as
   // many bytes as the file gave for it.
   RowList& rows = log.LogRows;
@@ -190,24 +194,35 @@ void ReadLines(LogFile& file, LogData& log, ChannelTable& table, const ReadProgr
     }
     rows.Bytes.truncate(start);
   }
+  if (src.Failure().empty()) return true;
+  log.ReadFailure = src.Failure();
+  return false;
+}
+
+// Forgets whatever a failed read kept, the table's new names included.
+void Forget(LogData& log, ChannelTable& table, const ChannelTable& unnamed) {
+  const FileId id = log.LogId;
+  std::u16string failure = std::move(log.ReadFailure);
+  log = LogData{};
+  log.LogId = id;
+  log.ReadFailure = std::move(failure);
+  table = unnamed;
 }
 
 }  // namespace
 
 bool ReadLog(std::u16string_view path, LogData& log, ChannelTable& table, const ReadProgress& progress) {
   LogFile file;
-  if (!OpenLogFile(path, file, log.OpenFailure)) return false;
+  if (!OpenLogFile(path, file, log.ReadFailure)) return false;
   log.LogId = LogFileId(file);
   const ChannelTable unnamed = table;
   try {
-    ReadLines(file, log, table, progress);
+    if (ReadLines(file, log, table, progress)) return true;
   } catch (const std::bad_alloc&) {
-    const FileId id = log.LogId;
-    log = LogData{};
-    log.LogId = id;
     log.OutOfMemory = true;
-    table = unnamed;
-    return false;
   }
-  return true;
+  const bool outOfMemory = log.OutOfMemory;
+  Forget(log, table, unnamed);
+  log.OutOfMemory = outOfMemory;
+  return false;
 }

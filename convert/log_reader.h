@@ -20,12 +20,12 @@ struct LogData {
   int32_t ColumnCount = 0;  // 0 until a header is found
   RowList LogRows;
   FileId LogId;                // the file read, which no output may replace
-  bool OutOfMemory = false;    // why ReadLog gave false, when the file could be opened
-  std::u16string OpenFailure;  // why it could not be opened, when it could not
+  bool OutOfMemory = false;    // why ReadLog gave false, when the lines did not fit in memory
+  std::u16string ReadFailure;  // why it gave false, when the file could not be opened or read
 };
 
-// False when the file cannot be opened (OpenFailure says why) or its lines do
-// not fit in memory (OutOfMemory);
+// False when the file cannot be opened or a read fails at any point
+// (ReadFailure says why), or its lines do not fit in memory (OutOfMemory);
 // the table has not changed then and no line is kept. Otherwise
 // the log is read to its end, the data channels of the table are named from
 // the header, and the result is true (also for a log without a header).

@@ -27,7 +27,7 @@ void ApplyChannelSettings(SettingsStore& store, ChannelTable& table, int32_t col
   }
 }
 
-bool SaveChannelSettings(SettingsStore& store, const ChannelTable& table, int32_t columnCount) {
+bool SaveChannelSettings(SettingsStore& store, const ChannelTable& table, int32_t columnCount, std::u16string* why) {
   for (int32_t k = 1; k < UsedSlots(columnCount); ++k) {
     const Channel& c = table[k];
     SelectGroup(store, GroupName(k));
@@ -38,7 +38,7 @@ bool SaveChannelSettings(SettingsStore& store, const ChannelTable& table, int32_
     WriteSettingText(store, u"Min", c.Min);
     WriteSettingText(store, u"Max", c.Max);
   }
-  return CloseSettings(store);
+  return CloseSettings(store, why);
 }
 
 std::u16string SettingsPath(std::u16string_view programPath) {

@@ -15,8 +15,9 @@ void LoadChannelSettings(SettingsStore& store, std::u16string_view path, Channel
 // Lays the values of an open store over slots 1 to columnCount - 1.
 void ApplyChannelSettings(SettingsStore& store, ChannelTable& table, int32_t columnCount);
 // Writes slots 1 to columnCount - 1 into the store and closes it, which
-// writes the file. False when that write failed.
-bool SaveChannelSettings(SettingsStore& store, const ChannelTable& table, int32_t columnCount);
+// writes the file. False when that write failed, with why.
+bool SaveChannelSettings(SettingsStore& store, const ChannelTable& table, int32_t columnCount,
+                         std::u16string* why = nullptr);
 
 // Beside the program, named after it: /opt/tools/quarn2dif -> /opt/tools/quarn2dif.ini
 std::u16string SettingsPath(std::u16string_view programPath);

@@ -158,6 +158,11 @@ bool OpenSettings(SettingsStore& store, std::u16string_view path, bool forWritin
     case SettingsAccess::Unavailable:
       store.Mode = forWriting ? SettingsMode::Absent : SettingsMode::ReadOnly;
       return false;
+    case SettingsAccess::TooLarge:
+      // Never a file this program wrote: left alone, neither read nor rewritten.
+      store.Mode = SettingsMode::ReadOnly;
+      store.Refused = u"larger than any settings file this program writes (1 MiB)";
+      return false;
   }
   store.Entries = ParseSettings(bytes);
   return true;
@@ -209,15 +214,17 @@ void WriteSettingText(SettingsStore& store, std::u16string_view key, std::u16str
   WriteSetting(store, key, std::u16string(value));
 }
 
-bool CloseSettings(SettingsStore& store) {
+bool CloseSettings(SettingsStore& store, std::u16string* why) {
   bool ok = true;
+  std::u16string reason;
   // Only a file this run held open for writing is replaced; where none was
   // found one is created, and a file that appeared meanwhile is left alone.
   if (store.IsOpen && store.Modified && store.Mode == SettingsMode::ReadWrite) {
-    ok = ReplaceSettingsFile(store.File, store.Path, SettingsFileBytes(store.Entries));
+    ok = ReplaceSettingsFile(store.File, store.Path, SettingsFileBytes(store.Entries), reason);
   } else if (store.IsOpen && store.Modified && store.Mode == SettingsMode::Absent) {
-    ok = CreateSettingsFile(store.Path, SettingsFileBytes(store.Entries));
+    ok = CreateSettingsFile(store.Path, SettingsFileBytes(store.Entries), reason);
   }
+  if (why != nullptr) *why = std::move(reason);
   CloseSettingsFile(store.File);
   store = SettingsStore{};
   return ok;

@@ -33,6 +33,7 @@ struct SettingsStore {
   std::optional<size_t> Selected;  // index of the selected group's header
   std::optional<std::u16string> PendingGroup;
   bool Modified = false;
+  std::u16string Refused;  // why a file that stands there is neither read nor written
 };
 
 // True in ReadWrite and ReadOnly mode, false when the file is absent. Not
@@ -44,8 +45,9 @@ std::u16string ReadSettingText(const SettingsStore& store, std::u16string_view k
 void WriteSettingInt(SettingsStore& store, std::u16string_view key, int32_t value);
 void WriteSettingText(SettingsStore& store, std::u16string_view key, std::u16string_view value);
 // Writes the file when something was written and the mode allows it; false
-// only when such a write failed (the old file is then kept as it was).
-bool CloseSettings(SettingsStore& store);
+// only when such a write failed (the old file is then kept as it was), with
+// why.
+bool CloseSettings(SettingsStore& store, std::u16string* why = nullptr);
 
 // The two halves of the store's file handling, for tests and fuzzing.
 std::vector<SettingsEntry> ParseSettings(std::string_view fileBytes);

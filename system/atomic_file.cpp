@@ -15,6 +15,9 @@ bool WriteAtomic(AtomicFile& file, const char* data, size_t size) {
     size_t written = 0;
     if (!WriteSome(file.File, data, size, written)) {
       RecordFailure(file);
+    } else if (written == 0) {
+      // A write that moves nothing would be tried forever.
+      file.Reason = u"the system wrote nothing";
     } else {
       data += written;
       size -= written;
@@ -52,4 +55,17 @@ bool CommitAtomic(AtomicFile& file) {
   // leaves that name to the file system's own schedule.
   SyncFolder(FolderOfName(file.FinalName));
   return true;
+}
+
+bool SaveWhole(const NativeName& name, AtomicTarget target, std::string_view bytes, std::u16string& why,
+               const std::function<std::u16string(const AtomicFile&)>& check,
+               const std::function<void()>& beforeName) {
+  RemoveStaleTemporaries(FolderOfName(name));
+  AtomicFile file;
+  if (BeginAtomic(name, target, file) && check) file.Reason = check(file);
+  if (!Failed(file)) WriteAtomic(file, bytes.data(), bytes.size());
+  if (!Failed(file) && beforeName) beforeName();
+  if (CommitAtomic(file)) return true;
+  why = AtomicFailureReason(file);
+  return false;
 }

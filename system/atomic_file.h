@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,10 @@ enum class AtomicTarget {
 // regular file stands there, an old file the user may not write (or any,
 // for CreateOnly), or no temporary can be made beside it. A new file takes
 // its name only where still nothing stands.
+// A symbolic link is written through to what it leads to, never replaced by
+// a file, and only where the kernel's protected_symlinks would follow it for
+// anyone: root owns the link, or the link's owner owns what it leads to (or,
+// where that is missing, is this process's user). Any other link is refused.
 bool BeginAtomic(const NativeName& finalName, AtomicTarget target, AtomicFile& file);
 // The same for a path given as a text.
 bool BeginAtomic(std::u16string_view finalPath, AtomicTarget target, AtomicFile& file);
@@ -51,6 +56,12 @@ bool WriteAtomic(AtomicFile& file, const char* data, size_t size);
 // folder made durable after); on any failure the temporary is removed and a
 // file of the final name keeps its old content.
 bool CommitAtomic(AtomicFile& file);
+// The whole save of a small file: stale temporaries tidied, the file begun,
+// check (given the name it will take) answering "" to go on or why not,
+// bytes written, beforeName run, the file committed. False with why.
+bool SaveWhole(const NativeName& name, AtomicTarget target, std::string_view bytes, std::u16string& why,
+               const std::function<std::u16string(const AtomicFile&)>& check = {},
+               const std::function<void()>& beforeName = {});
 // The system's words for the failure.
 std::u16string AtomicFailureReason(const AtomicFile& file);
 // Removes what killed runs left in the folder of path.

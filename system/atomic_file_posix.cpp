@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "system/atomic_file.h"
 #include "system/error_text.h"
 #include "system/path_text.h"
+#include "system/system_calls_posix.h"
 #include "system/temp_file.h"
 #include "system/utf.h"
 
@@ -20,56 +22,102 @@ void Fail(AtomicFile& file) {
 
 // Gives temp the name target only where no file of that name stands.
 bool RenameWithoutReplacing(const std::string& temp, const std::string& target) {
-  if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (sys::RenameNoReplace(temp.c_str(), target.c_str()) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS) return false;
   // A file system without that kind of rename: a new link fails on an existing name too.
-  if (link(temp.c_str(), target.c_str()) == 0) {
-    unlink(temp.c_str());
+  if (sys::Link(temp.c_str(), target.c_str()) == 0) {
+    sys::Unlink(temp.c_str());
     return true;
   }
   if (errno == EEXIST) return false;
   // Nor links (a share): the name is looked at, then taken.
   struct stat st {};
-  if (lstat(target.c_str(), &st) == 0) {
+  if (sys::LinkStat(target.c_str(), &st) == 0) {
     errno = EEXIST;
     return false;
   }
-  return rename(temp.c_str(), target.c_str()) == 0;
+  return sys::Rename(temp.c_str(), target.c_str()) == 0;
 }
 
 // The mode bits of mode on fd; true also where the file system keeps no
 // modes (a share that invents them for its client): there is nothing to keep.
-bool CopyMode(int fd, mode_t mode) { return fchmod(fd, mode & 07777) == 0 || errno == ENOTSUP || errno == EOPNOTSUPP; }
+bool CopyMode(int fd, mode_t mode) {
+  return sys::SetMode(fd, mode & 07777) == 0 || errno == ENOTSUP || errno == EOPNOTSUPP;
+}
+
+// Where a write to name lands: the end of its chain of symbolic links. A link
+// is followed only where the kernel's protected_symlinks would follow it for
+// anyone: root owns it, or its owner owns what it leads to (or, where that is
+// missing yet, is the one about to create it). Any other link is refused, and
+// never replaced by a file. False with the reason in file.
+bool FollowLinks(AtomicFile& file) {
+  std::string name = file.FinalName;
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat link {};
+    if (sys::LinkStat(name.c_str(), &link) != 0) {
+      if (errno != ENOENT) Fail(file);
+      file.FinalName = name;
+      return errno == ENOENT;
+    }
+    if (!S_ISLNK(link.st_mode)) {
+      file.FinalName = name;
+      return true;
+    }
+    char target[PATH_MAX];
+    const ssize_t n = sys::ReadLink(name.c_str(), target, sizeof(target) - 1);
+    if (n <= 0) {
+      Fail(file);
+      return false;
+    }
+    target[n] = '\0';
+    std::string next = target[0] == '/' ? std::string(target) : FolderOfName(name) + target;
+    struct stat end {};
+    const bool endStands = sys::Stat(next.c_str(), &end) == 0;
+    if (!endStands && errno != ENOENT) {
+      Fail(file);
+      return false;
+    }
+    const uid_t owner = endStands ? end.st_uid : geteuid();
+    if (link.st_uid != 0 && link.st_uid != owner) {
+      file.Reason = u"a symbolic link not followed: its owner does not own what it leads to";
+      return false;
+    }
+    name = std::move(next);
+  }
+  file.Error = ELOOP;
+  return false;
+}
 
 }  // namespace
 
 bool BeginAtomic(const NativeName& finalName, AtomicTarget target, AtomicFile& file) {
   file.FinalName = finalName;
+  if (!FollowLinks(file)) return false;
+  const NativeName& name = file.FinalName;
   struct stat old {};
-  if (target == AtomicTarget::CreateOnly) {
-    // A link, even one into nothing, is something that stands there.
-    if (lstat(finalName.c_str(), &old) == 0) errno = EEXIST;
-    if (errno != ENOENT) {
-      Fail(file);
+  if (sys::LinkStat(name.c_str(), &old) == 0) {
+    if (target == AtomicTarget::CreateOnly) {
+      file.Error = EEXIST;
       return false;
     }
-  } else if (stat(finalName.c_str(), &old) == 0) {
     if (!S_ISREG(old.st_mode)) {
       file.Reason = u"not a regular file";
       return false;
     }
-    // What a plain create would refuse is not replaced either. Only opening
-    // it tells: a share may call a file writable that its server refuses.
-    const FileHandle probe(NativeHandle{open(finalName.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)});
-    if (!probe.Open()) {
+    // What a plain create would refuse is not replaced either: the user must
+    // be allowed to write the old file. Asked of its permissions, since
+    // opening it for writing is refused by some shares that can replace it.
+    if (sys::Access(name.c_str(), W_OK) != 0) {
       Fail(file);
       return false;
     }
     file.Replaces = true;
+  } else if (errno != ENOENT) {
+    Fail(file);
+    return false;
   }
   // A new file gets 0666 less the umask, as any new file does.
-  file.File =
-      FileHandle(CreateTemporary(FolderOfName(finalName), file.Replaces ? old.st_mode & 07777 : 0666, file.TempName));
+  file.File = FileHandle(CreateTemporary(FolderOfName(name), file.Replaces ? old.st_mode & 07777 : 0666, file.TempName));
   if (!file.File.Open()) {
     Fail(file);
     return false;
@@ -79,7 +127,7 @@ bool BeginAtomic(const NativeName& finalName, AtomicTarget target, AtomicFile& f
     // kept where we may set it.
     if (!CopyMode(file.File.value(), old.st_mode)) Fail(file);
     if ((old.st_uid != geteuid() || old.st_gid != getegid()) &&
-        fchown(file.File.value(), old.st_uid, old.st_gid) != 0) {
+        sys::SetOwner(file.File.value(), old.st_uid, old.st_gid) != 0) {
       // Only root may give a file away; anyone else's new file stays their own.
     }
   }
@@ -92,7 +140,7 @@ bool BeginAtomic(std::u16string_view finalPath, AtomicTarget target, AtomicFile&
 
 bool atomic_file::WriteSome(FileHandle& file, const char* data, size_t size, size_t& written) {
   for (;;) {
-    const ssize_t n = write(file.value(), data, size);
+    const ssize_t n = sys::Write(file.value(), data, size);
     if (n >= 0) {
       written = static_cast<size_t>(n);
       // The disk starts on what is written while the next bytes are made: the
@@ -105,7 +153,7 @@ bool atomic_file::WriteSome(FileHandle& file, const char* data, size_t size, siz
 }
 
 bool atomic_file::MakeDurable(FileHandle& file) {
-  if (fsync(file.value()) != 0) return false;
+  if (sys::Sync(file.value()) != 0) return false;
   // Its pages are on the disk now, and letting them go lets the next file
   // reuse them: 1.2 GB of fresh cache for a long log cost more than the
   // export itself right after another program, and would push out the
@@ -115,10 +163,10 @@ bool atomic_file::MakeDurable(FileHandle& file) {
 }
 
 bool atomic_file::GiveName(const NativeName& temp, const NativeName& finalName, bool replace) {
-  return replace ? rename(temp.c_str(), finalName.c_str()) == 0 : RenameWithoutReplacing(temp, finalName);
+  return replace ? sys::Rename(temp.c_str(), finalName.c_str()) == 0 : RenameWithoutReplacing(temp, finalName);
 }
 
-void atomic_file::RemoveName(const NativeName& name) { unlink(name.c_str()); }
+void atomic_file::RemoveName(const NativeName& name) { sys::Unlink(name.c_str()); }
 
 void atomic_file::RecordFailure(AtomicFile& file) { Fail(file); }
 

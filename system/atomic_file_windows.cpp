@@ -47,7 +47,7 @@ bool BeginAtomic(std::u16string_view finalPath, AtomicTarget target, AtomicFile&
 bool atomic_file::WriteSome(FileHandle& file, const char* data, size_t size, size_t& written) {
   const DWORD want = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
   DWORD done = 0;
-  if (WriteFile(file.value(), data, want, &done, nullptr) == 0 || done == 0) return false;
+  if (WriteFile(file.value(), data, want, &done, nullptr) == 0) return false;
   written = done;
   return true;
 }

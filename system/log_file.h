@@ -22,5 +22,6 @@ bool OpenLogFile(std::u16string_view path, LogFile& file, std::u16string& why);
 FileId LogFileId(const LogFile& file);
 // The size on disk, as a hint for how much memory the lines will need.
 int64_t LogFileSize(const LogFile& file);
-// Bytes read into buffer; 0 at the end. A read error counts as the end.
-size_t ReadLogBytes(LogFile& file, unsigned char* buffer, size_t capacity);
+// Reads the next bytes into buffer: got is 0 at the end. False for a read
+// error, with why: the rest of the log cannot be known.
+bool ReadLogBytes(LogFile& file, unsigned char* buffer, size_t capacity, size_t& got, std::u16string& why);

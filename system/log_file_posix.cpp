@@ -9,24 +9,29 @@
 #include "system/error_text.h"
 #include "system/log_file.h"
 #include "system/path_text.h"
+#include "system/system_calls_posix.h"
 #include "system/utf.h"
 
 bool OpenLogFile(std::u16string_view path, LogFile& file, std::u16string& why) {
   // O_NONBLOCK: opening a FIFO must not wait for a writer.
-  FileHandle fd(NativeHandle{open(PathBytes(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)});
+  FileHandle fd(NativeHandle{sys::Open(PathBytes(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)});
   if (!fd.Open()) {
     why = Utf8ToUtf16(ErrorText(errno));
     return false;
   }
   struct stat st {};
-  if (fstat(fd.value(), &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (sys::HandleStat(fd.value(), &st) != 0) {
+    why = Utf8ToUtf16(ErrorText(errno));
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
     why = u"not a regular file";
     return false;
   }
   fcntl(fd.value(), F_SETFL, fcntl(fd.value(), F_GETFL) & ~O_NONBLOCK);
   // Another program holding the lock may still be writing the log. A file
   // system without locks is no reason to refuse it.
-  if (flock(fd.value(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+  if (sys::Lock(fd.value(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
     why = u"in use by another program";
     return false;
   }
@@ -36,19 +41,25 @@ bool OpenLogFile(std::u16string_view path, LogFile& file, std::u16string& why) {
 
 FileId LogFileId(const LogFile& file) {
   struct stat st {};
-  if (fstat(file.File.value(), &st) != 0) return {};
+  if (sys::HandleStat(file.File.value(), &st) != 0) return {};
   return FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
 int64_t LogFileSize(const LogFile& file) {
   struct stat st {};
-  return fstat(file.File.value(), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+  return sys::HandleStat(file.File.value(), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
 }
 
-size_t ReadLogBytes(LogFile& file, unsigned char* buffer, size_t capacity) {
+bool ReadLogBytes(LogFile& file, unsigned char* buffer, size_t capacity, size_t& got, std::u16string& why) {
   for (;;) {
-    const ssize_t n = read(file.File.value(), buffer, capacity);
-    if (n >= 0) return static_cast<size_t>(n);
-    if (errno != EINTR) return 0;
+    const ssize_t n = sys::Read(file.File.value(), buffer, capacity);
+    if (n >= 0) {
+      got = static_cast<size_t>(n);
+      return true;
+    }
+    if (errno != EINTR) {
+      why = Utf8ToUtf16(ErrorText(errno));
+      return false;
+    }
   }
 }

@@ -38,8 +38,13 @@ int64_t LogFileSize(const LogFile& file) {
   return GetFileSizeEx(file.File.value(), &size) != 0 ? static_cast<int64_t>(size.QuadPart) : 0;
 }
 
-size_t ReadLogBytes(LogFile& file, unsigned char* buffer, size_t capacity) {
-  DWORD got = 0;
+bool ReadLogBytes(LogFile& file, unsigned char* buffer, size_t capacity, size_t& got, std::u16string& why) {
+  DWORD n = 0;
   const DWORD want = capacity > (1u << 30) ? (1u << 30) : static_cast<DWORD>(capacity);
-  return ReadFile(file.File.value(), buffer, want, &got, nullptr) != 0 ? got : 0;
+  if (ReadFile(file.File.value(), buffer, want, &n, nullptr) == 0) {
+    why = SystemMessage(GetLastError());
+    return false;
+  }
+  got = n;
+  return true;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 #ifdef _WIN32
@@ -18,6 +19,9 @@ struct NativeHandle {
   bool Open() const { return Value >= 0; }
 };
 #endif
+
+// The system's name for a path given as a text.
+NativeName NativeNameOf(std::u16string_view path);
 
 // The folder of a name, with its separator at the end; "" for a bare name.
 inline NativeName FolderOfName(const NativeName& name) {

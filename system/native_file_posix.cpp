@@ -1,9 +1,10 @@
-#include <unistd.h>
-
 #include "system/native_file.h"
+#include "system/path_text.h"
+#include "system/system_calls_posix.h"
 
 bool FileHandle::Close() {
   if (!handle_.Open()) return true;
-  const int fd = std::exchange(handle_.Value, -1);
-  return close(fd) == 0;
+  return sys::Close(std::exchange(handle_.Value, -1)) == 0;
 }
+
+NativeName NativeNameOf(std::u16string_view path) { return PathBytes(path); }

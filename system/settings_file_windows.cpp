@@ -1,43 +1,32 @@
 #include <string>
 
-#include "system/atomic_file.h"
-#include "system/temp_file.h"
 #include "system/wide_path_windows.h"
 #include "system/settings_file.h"
 
 namespace {
 
-bool ReadAll(HANDLE file, std::string& bytes) {
+SettingsAccess ReadAll(HANDLE file, std::string& bytes, SettingsAccess success) {
   LARGE_INTEGER size{};
-  if (GetFileSizeEx(file, &size) == 0 || size.QuadPart > (1LL << 30)) return false;
+  if (GetFileSizeEx(file, &size) == 0) return SettingsAccess::Unavailable;
+  if (size.QuadPart > kMaxSettingsBytes) return SettingsAccess::TooLarge;
   bytes.resize(static_cast<size_t>(size.QuadPart));
   size_t got = 0;
   while (got < bytes.size()) {
     DWORD n = 0;
-    if (ReadFile(file, bytes.data() + got, static_cast<DWORD>(bytes.size() - got), &n, nullptr) == 0) return false;
+    if (ReadFile(file, bytes.data() + got, static_cast<DWORD>(bytes.size() - got), &n, nullptr) == 0) {
+      return SettingsAccess::Unavailable;
+    }
     if (n == 0) break;  // the file shrank meanwhile
     got += n;
   }
   bytes.resize(got);
-  return true;
+  return success;
 }
 
 bool RegularFile(const std::wstring& name) {
   const DWORD attributes = GetFileAttributesW(name.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES &&
          (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
-}
-
-// Creates a missing folder and the missing folders above it.
-bool MakeFolders(const std::wstring& folder) {
-  if (folder.empty()) return true;
-  std::wstring path = folder;
-  while (!path.empty() && (path.back() == L'\\' || path.back() == L'/')) path.pop_back();
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES) return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  const size_t slash = path.find_last_of(L"\\/");
-  if (slash != std::wstring::npos && !MakeFolders(path.substr(0, slash + 1))) return false;
-  return CreateDirectoryW(path.c_str(), nullptr) != 0 || GetLastError() == ERROR_ALREADY_EXISTS;
 }
 
 }  // namespace
@@ -52,43 +41,40 @@ SettingsAccess OpenSettingsFile(std::u16string_view path, SettingsFile& file, st
                            : INVALID_HANDLE_VALUE;
   if (held != INVALID_HANDLE_VALUE) {
     FileHandle owned(NativeHandle{held});
-    if (!ReadAll(owned.value(), bytes)) return SettingsAccess::Unavailable;
-    file.File = std::move(owned);
-    return SettingsAccess::Writable;
+    const SettingsAccess read = ReadAll(owned.value(), bytes, SettingsAccess::Writable);
+    if (read == SettingsAccess::Writable) file.File = std::move(owned);
+    return read;
   }
   for (const DWORD share : {DWORD{FILE_SHARE_READ}, DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE}}) {
     const HANDLE opened =
         CreateFileW(name.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (opened == INVALID_HANDLE_VALUE) continue;
     const FileHandle reader(NativeHandle{opened});
-    return ReadAll(reader.value(), bytes) ? SettingsAccess::ReadOnly : SettingsAccess::Unavailable;
+    return ReadAll(reader.value(), bytes, SettingsAccess::ReadOnly);
   }
   return SettingsAccess::Unavailable;
-}
-
-bool ReplaceSettingsFile(SettingsFile& held, std::u16string_view path, const std::string& bytes) {
-  if (!held.File.Open()) return false;
-  const std::wstring target = WidePath(path);
-  RemoveStaleTemporaries(FolderOfName(target));
-  AtomicFile file;
-  if (!BeginAtomic(target, AtomicTarget::ReplaceOrCreate, file) || !WriteAtomic(file, bytes.data(), bytes.size())) {
-    return false;
-  }
-  // Windows replaces no file that is held open: the hold ends here.
-  CloseSettingsFile(held);
-  return CommitAtomic(file);
-}
-
-bool CreateSettingsFile(std::u16string_view path, const std::string& bytes) {
-  const std::wstring target = WidePath(path);
-  if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) return false;  // something stands there
-  if (!MakeFolders(FolderOfName(target))) return false;
-  RemoveStaleTemporaries(FolderOfName(target));
-  AtomicFile file;
-  return BeginAtomic(target, AtomicTarget::CreateOnly, file) && WriteAtomic(file, bytes.data(), bytes.size()) &&
-         CommitAtomic(file);
 }
 
 void CloseSettingsFile(SettingsFile& file) {
   file.File.Close();  // releases the hold on the file
 }
+
+// The hold shares the file for reading only, so nobody renames or replaces
+// it while it is held: the name still leads to it.
+bool settings_file::HeldFileIsAt(const FileHandle& held, const NativeName&) { return held.Open(); }
+
+// Windows replaces no file that is held open: the hold ends just before.
+void settings_file::ReleaseBeforeReplacing(SettingsFile& held) { CloseSettingsFile(held); }
+
+// Creates a missing folder and the missing folders above it.
+bool settings_file::MakeFolders(const NativeName& folder) {
+  if (folder.empty()) return true;
+  std::wstring path = folder;
+  while (!path.empty() && (path.back() == L'\\' || path.back() == L'/')) path.pop_back();
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  const size_t slash = path.find_last_of(L"\\/");
+  if (slash != std::wstring::npos && !MakeFolders(path.substr(0, slash + 1))) return false;
+  return CreateDirectoryW(path.c_str(), nullptr) != 0 || GetLastError() == ERROR_ALREADY_EXISTS;
+}
+

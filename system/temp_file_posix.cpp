@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "system/system_calls_posix.h"
 #include "system/temp_file.h"
 
 namespace {
@@ -20,7 +21,7 @@ namespace {
 // The temporaries a signal handler may have to remove: plain memory, no
 // allocation. A slot is claimed, then filled, then published; the handler
 // reads only published slots.
-constexpr int kSlots = 4;
+constexpr int kSlots = 16;
 enum SlotState : int { kFree, kFilling, kHeld };
 struct Slot {
   std::atomic<int> State{kFree};
@@ -32,16 +33,23 @@ Slot g_slots[kSlots];
 
 std::atomic<unsigned> g_counter{0};
 
-void Remember(const std::string& name, int fd) {
-  if (name.size() >= PATH_MAX) return;
+// False, with errno set, when the temporary cannot be remembered: a run that
+// could not remove it at an interruption must not write it.
+bool Remember(const std::string& name, int fd) {
+  if (name.size() >= PATH_MAX) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
   for (Slot& slot : g_slots) {
     int expected = kFree;
     if (!slot.State.compare_exchange_strong(expected, kFilling)) continue;
     std::memcpy(slot.Name, name.c_str(), name.size() + 1);
     slot.Fd.store(fd);
     slot.State.store(kHeld);
-    return;
+    return true;
   }
+  errno = EMFILE;  // more temporaries open at once than any export makes
+  return false;
 }
 
 std::string FirstLine(const char* path) {
@@ -56,13 +64,15 @@ std::string FirstLine(const char* path) {
 uint64_t StartOf(uint64_t pid, bool& gone) {
   gone = false;
   const std::string path = "/proc/" + std::to_string(pid) + "/stat";
-  const FileHandle file(NativeHandle{open(path.c_str(), O_RDONLY | O_CLOEXEC)});
+  const FileHandle file(NativeHandle{sys::Open(path.c_str(), O_RDONLY | O_CLOEXEC)});
   if (!file.Open()) {
-    gone = errno == ENOENT && access("/proc/self/stat", R_OK) == 0;
+    // /proc may hide other users' processes (hidepid), or be missing: only
+    // the system's answer that no such process exists says it is gone.
+    gone = pid <= static_cast<uint64_t>(INT_MAX) && sys::Kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
     return 0;
   }
   char buffer[1024];
-  const ssize_t n = read(file.value(), buffer, sizeof(buffer) - 1);
+  const ssize_t n = sys::Read(file.value(), buffer, sizeof(buffer) - 1);
   if (n <= 0) return 0;
   const std::string_view stat(buffer, static_cast<size_t>(n));
   // The name in parentheses may hold anything; the fields after it do not.
@@ -122,10 +132,14 @@ NativeHandle CreateTemporary(const NativeName& folder, unsigned mode, NativeName
   const TemporaryOwner self = ThisProcessOwner();
   for (int attempt = 0; attempt < 100; ++attempt) {
     name = folder + TemporaryName<char>(self, g_counter.fetch_add(1));
-    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
+    const int fd = sys::Open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
     if (fd >= 0) {
-      Remember(name, fd);
-      return NativeHandle{fd};
+      if (Remember(name, fd)) return NativeHandle{fd};
+      const int error = errno;
+      sys::Close(fd);
+      sys::Unlink(name.c_str());
+      errno = error;
+      break;
     }
     if (errno != EEXIST) break;
   }
@@ -158,8 +172,8 @@ void RemoveStaleTemporaries(const NativeName& folder) {
     TemporaryOwner owner;
     if (!ParseTemporaryName(std::string_view(entry->d_name), owner)) continue;
     struct stat st {};
-    if (fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) && LeftBehind(owner, st)) {
-      unlinkat(dirFd, entry->d_name, 0);
+    if (sys::StatAt(dirFd, entry->d_name, &st) == 0 && S_ISREG(st.st_mode) && LeftBehind(owner, st)) {
+      sys::UnlinkAt(dirFd, entry->d_name);
     }
   }
 }
@@ -169,14 +183,15 @@ void RemoveTemporariesNow() {
     if (slot.State.load() != kHeld) continue;
     // A share may refuse to remove a file that is still open.
     const int fd = slot.Fd.exchange(-1);
-    if (fd >= 0) close(fd);
-    unlink(slot.Name);
+    if (fd >= 0) sys::Close(fd);
+    sys::Unlink(slot.Name);
   }
 }
 
 bool SyncFolder(const NativeName& folder) {
-  const FileHandle dir(NativeHandle{open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)});
+  const FileHandle dir(
+      NativeHandle{sys::Open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)});
   if (!dir.Open()) return false;
   // Some file systems cannot sync a folder (EINVAL): their names are as safe as they get.
-  return fsync(dir.value()) == 0 || errno == EINVAL;
+  return sys::Sync(dir.value()) == 0 || errno == EINVAL;
 }

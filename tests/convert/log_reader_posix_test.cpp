@@ -34,7 +34,7 @@ TEST(LogReader, FilesThatCannotBeOpenedChangeNothing) {
     ChannelTable table;
     ApplyDefaults(table);
     EXPECT_FALSE(ReadLog(Path(path), log, table)) << path;
-    EXPECT_EQ(log.OpenFailure, why) << path;
+    EXPECT_EQ(log.ReadFailure, why) << path;
     EXPECT_EQ(log.ColumnCount, 0);
     EXPECT_TRUE(table[1].Name.empty());
   }

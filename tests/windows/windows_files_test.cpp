@@ -45,7 +45,7 @@ TEST(WindowsFiles, ALogAnotherProgramHoldsCannotBeOpened) {
   ChannelTable table;
   ApplyDefaults(table);
   EXPECT_FALSE(ReadLog(U(dir.File("held.csv")), log, table));
-  EXPECT_EQ(log.OpenFailure, u"in use by another program");
+  EXPECT_EQ(log.ReadFailure, u"in use by another program");
   CloseHandle(logger);
   EXPECT_TRUE(ReadLog(U(dir.File("held.csv")), log, table));
   EXPECT_EQ(log.LogRows.size(), 2u);
