@@ -4,13 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "app/stage_driver.h"
 #include "app/window_layout.h"
 #include "system/utf.h"
 #include "support/convert_log.h"
+#include "support/fault_plan.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -174,6 +180,43 @@ TEST(SeveralLogs, LogsThatCannotBeReadAreNamedUnlessOneWasChosenInTheDialog) {
   EXPECT_FALSE(severalChosen.WindowShown);
   ASSERT_EQ(severalChosen.Messages.size(), 1u);
   EXPECT_TRUE(severalChosen.Messages[0].starts_with(u"Not everything was converted:\n\n" + missing));
+}
+
+// A read that fails after the first block: the rows after it are unknown, so
+// the log is not converted, and the message names it and the system's error.
+TEST(SeveralLogs, ALogWhoseReadFailsMidwayIsNamedAndNotConverted) {
+  TempDir dir;
+  const std::u16string broken = U(WriteLog(dir, "broken.csv", kColumns, 20000));  // several reads of 64 KiB
+  const std::u16string good = U(WriteLog(dir, "good.csv", kColumns, 2));
+#ifdef _WIN32
+  const Fault readError{Fault::Kind::Error, ERROR_CRC};
+#else
+  const Fault readError{Fault::Kind::Error, EIO};
+#endif
+  {
+    FaultPlan plan;
+    plan.FailAt(SystemCall::Read, 2, readError);
+    const Started alone = Start(dir, {broken}, {});
+    EXPECT_TRUE(plan.Struck());
+    EXPECT_FALSE(alone.WindowShown);
+    ASSERT_EQ(alone.Messages.size(), 1u);
+    EXPECT_TRUE(alone.Messages[0].starts_with(u"The log could not be read:\n" + broken + u"\n\n"))
+        << Utf16ToUtf8(alone.Messages[0]);
+  }
+  EXPECT_FALSE(FileExists(dir.File("broken.dif")));
+  EXPECT_FALSE(FileExists(dir.File("quarn2dif.ini")));
+  {
+    // Its turn comes after the first log, which is read whole: its second read is the one that fails.
+    FaultPlan plan;
+    plan.FailAt(SystemCall::Read, 4, readError);
+    const Started second = Start(dir, {good, broken}, {});
+    EXPECT_TRUE(plan.Struck());
+    ASSERT_EQ(second.Messages.size(), 1u);
+    EXPECT_TRUE(second.Messages[0].starts_with(u"Not everything was converted:\n\n" + broken + u": cannot be read: "))
+        << Utf16ToUtf8(second.Messages[0]);
+  }
+  EXPECT_TRUE(FileExists(dir.File("good.dif")));
+  EXPECT_FALSE(FileExists(dir.File("broken.dif")));
 }
 
 }  // namespace

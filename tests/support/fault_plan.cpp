@@ -6,17 +6,16 @@ namespace {
 
 constexpr size_t kKinds = static_cast<size_t>(SystemCall::Count);
 std::atomic<int> g_counts[kKinds];
-std::atomic<int> g_target{-1};
-std::atomic<int> g_nth{0};
+std::atomic<int> g_nth[kKinds];  // 0: no fault planned for that kind
+Fault g_faults[kKinds];
 std::atomic<bool> g_struck{false};
-Fault g_fault;
 
 Fault Planned(SystemCall call) {
   const auto kind = static_cast<size_t>(call);
   const int made = g_counts[kind].fetch_add(1) + 1;
-  if (g_target.load() != static_cast<int>(kind) || made != g_nth.load()) return {};
+  if (made != g_nth[kind].load()) return {};
   g_struck.store(true);
-  return g_fault;
+  return g_faults[kind];
 }
 
 void ResetCounts() {
@@ -27,22 +26,22 @@ void ResetCounts() {
 }  // namespace
 
 FaultPlan::FaultPlan() {
-  g_target.store(-1);
+  for (std::atomic<int>& nth : g_nth) nth.store(0);
   ResetCounts();
   SetFaultHook(Planned);
 }
 
 FaultPlan::~FaultPlan() {
   SetFaultHook(nullptr);
-  g_target.store(-1);
+  for (std::atomic<int>& nth : g_nth) nth.store(0);
 }
 
 void FaultPlan::FailAt(SystemCall call, int nth, Fault fault) {
-  g_target.store(-1);
+  const auto kind = static_cast<size_t>(call);
+  g_nth[kind].store(0);
+  g_faults[kind] = fault;
   ResetCounts();
-  g_fault = fault;
-  g_nth.store(nth);
-  g_target.store(static_cast<int>(call));
+  g_nth[kind].store(nth);
 }
 
 int FaultPlan::Count(SystemCall call) const { return g_counts[static_cast<size_t>(call)].load(); }

@@ -15,11 +15,12 @@ class FaultPlan {
   FaultPlan(const FaultPlan&) = delete;
   FaultPlan& operator=(const FaultPlan&) = delete;
 
-  // The nth call (from 1) of this kind, counted from now, does fault instead.
+  // The nth call (from 1) of this kind, counted from now, does fault instead;
+  // faults planned for other kinds stay planned, counted from now too.
   void FailAt(SystemCall call, int nth, Fault fault);
-  // Calls of this kind made since the plan began or FailAt was last set.
+  // Calls of this kind made since the plan began or FailAt was last called.
   int Count(SystemCall call) const;
-  // Whether the planned fault has happened.
+  // Whether a planned fault has happened.
   bool Struck() const;
 };
 

@@ -1,0 +1,145 @@
+// The rules beside the save sequence on Linux: which symbolic links a save
+// follows, which temporaries are another process's, and the settings file
+// too large to be ours.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <string>
+
+#include "settings/settings_store.h"
+#include "support/convert_log.h"
+#include "support/fault_plan.h"
+#include "support/temp_dir.h"
+#include "system/atomic_file.h"
+#include "system/path_text.h"
+#include "system/temp_file.h"
+#include "system/utf.h"
+
+namespace {
+
+constexpr uid_t kRoot = 0;
+constexpr uid_t kNobody = 65534;
+
+bool IsLink(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// The export and the settings save, each writing at name.
+struct Writer {
+  const char* Name;
+  bool (*Write)(const TempDir& dir, const std::string& name, std::u16string& why);
+};
+
+bool ExportTo(const TempDir& dir, const std::string& name, std::u16string& why) {
+  WriteLog(dir, name.substr(0, name.size() - 4) + ".csv", {"Lambda"}, 2);
+  const ExportResult result = ConvertAsTheProgram(dir.File(name.substr(0, name.size() - 4) + ".csv"));
+  why = result.Reason;
+  return result.Ok;
+}
+
+bool SaveSettingsTo(const TempDir& dir, const std::string& name, std::u16string& why) {
+  SettingsStore store;
+  OpenSettings(store, PathText(dir.File(name)));
+  SelectGroup(store, u"Channel1");
+  WriteSettingText(store, u"Name", u"new");
+  return CloseSettings(store, &why);
+}
+
+const Writer kWriters[] = {{"the export", ExportTo}, {"the settings save", SaveSettingsTo}};
+
+struct LinkCase {
+  const char* Name;
+  uid_t LinkOwner;
+  uid_t TargetOwner;
+  bool Followed;
+};
+
+// A link is written through where root owns it or its owner owns its
+// target; any other is refused; none is ever replaced by a file.
+TEST(SaveRules, ALinkIsWrittenThroughOnlyWhereItsOwnerOwnsTheTarget) {
+  const uid_t me = geteuid();
+  const LinkCase cases[] = {
+      {"mine to mine", me, me, true},
+      {"root's to another user's", kRoot, kNobody, true},
+      {"another user's to root's", kNobody, kRoot, false},
+      {"another user's to mine", kNobody, me, me == kNobody},
+  };
+  for (const Writer& writer : kWriters) {
+    for (const LinkCase& c : cases) {
+      SCOPED_TRACE(std::string(writer.Name) + ", a link " + c.Name);
+      if (me != kRoot && (c.LinkOwner != me || c.TargetOwner != me)) {
+        std::cout << "skipped without root, who alone can give files away: " << c.Name << "\n";
+        continue;
+      }
+      TempDir dir;
+      const std::string name = writer.Write == ExportTo ? "run.dif" : "quarn2dif.ini";
+      WriteBytes(dir.File("target"), "old bytes\n");
+      ASSERT_EQ(symlink("target", dir.File(name).c_str()), 0);
+      ASSERT_EQ(chown(dir.File("target").c_str(), c.TargetOwner, c.TargetOwner == kRoot ? 0 : c.TargetOwner), 0);
+      ASSERT_EQ(lchown(dir.File(name).c_str(), c.LinkOwner, c.LinkOwner == kRoot ? 0 : c.LinkOwner), 0);
+      std::u16string why;
+      EXPECT_EQ(writer.Write(dir, name, why), c.Followed) << Utf16ToUtf8(why);
+      EXPECT_TRUE(IsLink(dir.File(name)));
+      EXPECT_EQ(ReadBytes(dir.File("target")) != "old bytes\n", c.Followed);
+      if (!c.Followed) EXPECT_NE(why.find(u"symbolic link"), std::u16string::npos) << Utf16ToUtf8(why);
+    }
+  }
+}
+
+// /proc may hide other users' processes (hidepid=2): a process it does not
+// show is gone only when the system says there is no such process.
+TEST(SaveRules, AProcessHiddenFromProcIsAliveUnlessNoneIsThere) {
+  const TemporaryOwner self = ThisProcessOwner();
+  ASSERT_NE(self.Space, 0u) << "this system tells no boot or process space";
+  TemporaryOwner hidden = self;
+  hidden.Pid = 1;  // there on every system; another user's unless we are root
+  hidden.Start = self.Start + 1;
+  TempDir dir;
+  const std::string name = TemporaryName<char>(hidden, 7);
+  WriteBytes(dir.File(name), "another user's export");
+  {
+    FaultPlan plan;
+    plan.FailAt(SystemCall::Open, 1, Fault{Fault::Kind::Error, ENOENT});  // as /proc/1/stat hidden
+    TidyFolderOf(PathText(dir.File("run.dif")));
+    ASSERT_TRUE(plan.Struck());
+  }
+  EXPECT_TRUE(FileExists(dir.File(name)));
+  {
+    FaultPlan plan;
+    plan.FailAt(SystemCall::Open, 1, Fault{Fault::Kind::Error, ENOENT});
+    plan.FailAt(SystemCall::Signal, 1, Fault{Fault::Kind::Error, ESRCH});
+    TidyFolderOf(PathText(dir.File("run.dif")));
+  }
+  EXPECT_FALSE(FileExists(dir.File(name)));
+}
+
+// A settings file larger than any the program writes is neither read nor
+// rewritten: its size takes no time or memory.
+TEST(SaveRules, ASettingsFileOfAGibibyteIsLeftAlone) {
+  TempDir dir;
+  const std::string ini = dir.File("quarn2dif.ini");
+  WriteBytes(ini, "[Channel1]\nName=kept\n");
+  ASSERT_EQ(truncate(ini.c_str(), off_t{1} << 30), 0);  // sparse: no room on disk
+  struct stat before {};
+  ASSERT_EQ(stat(ini.c_str(), &before), 0);
+  SettingsStore store;
+  EXPECT_FALSE(OpenSettings(store, PathText(ini)));
+  EXPECT_FALSE(store.Refused.empty());
+  EXPECT_EQ(store.Mode, SettingsMode::ReadOnly);
+  EXPECT_EQ(ReadSettingText(store, u"Name", u"default"), u"default");
+  SelectGroup(store, u"Channel1");
+  WriteSettingText(store, u"Name", u"new");
+  EXPECT_TRUE(CloseSettings(store));
+  struct stat after {};
+  ASSERT_EQ(stat(ini.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_size, before.st_size);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+}
+
+}  // namespace
