@@ -8,10 +8,10 @@
 #include <cstring>
 
 #include "batch/console.h"
+#include "system/ending_signals.h"
 #include "system/error_text.h"
 #include "system/native_file.h"
 #include "system/path_text.h"
-#include "system/temp_file.h"
 #include "system/utf.h"
 
 const char kInstalledSettingsPlace[] = "~/.config/quarn2dif/quarn2dif.ini";
@@ -23,28 +23,10 @@ namespace {
 std::atomic<const std::atomic<bool>*> g_progressShown{nullptr};
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<const std::atomic<bool>*>::is_always_lock_free);
 
-// After the cleanup, the program ends by the signal itself, so that a shell
-// running it in a loop sees it was interrupted and stops too.
-void Interrupted(int signal) {
-  RemoveTemporariesNow();
+// Runs in the handler, after the temporaries went: the progress line goes too.
+void ClearLineAtTheEnd() {
   const std::atomic<bool>* shown = g_progressShown.load();
   if (shown != nullptr && shown->load()) (void)!write(STDERR_FILENO, "\r\033[K", 4);
-  struct sigaction action {};
-  action.sa_handler = SIG_DFL;
-  sigaction(signal, &action, nullptr);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signal);
-  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-  raise(signal);
-  _exit(128 + signal);
-}
-
-sigset_t InterruptionSignals() {
-  sigset_t signals;
-  sigemptyset(&signals);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&signals, signal);
-  return signals;
 }
 
 }  // namespace
@@ -76,17 +58,11 @@ void ShowProgressLine(const std::string& line) { WriteText(stderr, "\r" + line +
 
 void ClearProgressLine() { WriteText(stderr, "\r\033[K"); }
 
+// After the cleanup, the program ends by the signal itself, so that a shell
+// running it in a loop sees it was interrupted and stops too.
 void CatchInterruptions(const std::atomic<bool>* progressShown) {
   g_progressShown = progressShown;
-  struct sigaction action {};
-  action.sa_handler = Interrupted;
-  action.sa_mask = InterruptionSignals();
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    // nohup, or a shell's background job: what was ignored stays ignored.
-    struct sigaction old {};
-    if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-    sigaction(signal, &action, nullptr);
-  }
+  CatchEndingSignals(ClearLineAtTheEnd);
   // A reader that went away (| head) makes writes fail with EPIPE instead.
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
@@ -95,21 +71,11 @@ void CatchInterruptions(const std::atomic<bool>* progressShown) {
 
 // The threads an export starts take the mask of the thread that starts them,
 // so an interruption always reaches the thread that lets it through.
-void HoldInterruptions() {
-  const sigset_t signals = InterruptionSignals();
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-}
+void HoldInterruptions() { HoldEndingSignals(); }
 
-void LetInterruptionsThrough() {
-  const sigset_t signals = InterruptionSignals();
-  pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-}
+void LetInterruptionsThrough() { LetEndingSignalsThrough(); }
 
-void ReleaseInterruptions() {
-  const sigset_t signals = InterruptionSignals();
-  pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
-}
+void ReleaseInterruptions() { ReleaseEndingSignals(); }
 
 std::string ReadableFileProblem(std::u16string_view path) {
   const FileHandle file(NativeHandle{open(PathBytes(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)});

@@ -14,6 +14,7 @@
 #include "qt/dialogs.h"
 #include "qt/qt_settings_guard.h"
 #include "qt/settings_window.h"
+#include "system/ending_signals.h"
 #include "system/program_arguments.h"
 #include "system/program_path.h"
 #include "system/utf.h"
@@ -57,6 +58,8 @@ int main(int argc, char** argv) {
   const WindowArguments arguments = ParseWindowArguments(ProgramArguments(argc, argv));
   if (arguments.Action != WindowAction::Run) return Answer(arguments);
 
+  // A kill, a closed session or a file-size limit during an export leaves no temporary behind.
+  CatchEndingSignals();
   KeepQtFromStoringSettings();
   if (!Named("QT_QPA_PLATFORM") && !Named("DISPLAY") && !Named("WAYLAND_DISPLAY")) NoDisplay();
   const QtMessageHandler previous = qInstallMessageHandler(HoldMessage);

@@ -49,15 +49,17 @@ const std::string& ProgramAnyoneCanRun() {
 // With outFile "", stdout stays as the caller left it. Signals start with
 // their default action, but for those in ignored.
 pid_t StartBatch(const std::vector<std::string>& args, const std::string& outFile, const std::string& errFile,
-                 bool asUser = false, unsigned long long memoryLimit = 0, const std::vector<int>& ignored = {}) {
+                 bool asUser = false, unsigned long long memoryLimit = 0, const std::vector<int>& ignored = {},
+                 long fileSizeLimit = 0) {
   const std::string program = asUser ? ProgramAnyoneCanRun() : BATCH_PROGRAM;
   const pid_t pid = fork();
   if (pid == 0) {
     if (!outFile.empty()) dup2(open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666), STDOUT_FILENO);
     dup2(open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666), STDERR_FILENO);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) std::signal(signal, SIG_DFL);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGXFSZ}) std::signal(signal, SIG_DFL);
     for (const int signal : ignored) std::signal(signal, SIG_IGN);
     if (asUser && !DropPrivileges()) _exit(99);
+    if (fileSizeLimit != 0) LimitFileSize(fileSizeLimit);
     if (memoryLimit != 0) {
       struct rlimit limit {};
       limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(memoryLimit);
@@ -401,6 +403,21 @@ TEST(BatchConverter, AnInterruptionRemovesTheTemporaryAndEndsByTheSignal) {
     EXPECT_EQ(FolderEntries(dir.path()), expected) << signal;
     for (size_t i = 1; i < expected.size(); ++i) unlink(dir.File(expected[i]).c_str());
   }
+}
+
+// ulimit -f: a file that outgrows the limit is a write error, reported as a
+// full disk is, not the program's death with its temporary left behind.
+TEST(BatchConverter, AFileSizeLimitIsAWriteError) {
+  TempDir dir;
+  const std::string log = WriteLog(dir, "long.csv", {"A"}, 2 * 65536);
+  TempDir capture;
+  const pid_t pid = StartBatch({"--settings", NoSettings(), log}, capture.File("out"), capture.File("err"), false, 0,
+                               {}, 1'000'000);
+  const Output o = Finish(pid, capture.File("out"), capture.File("err"));
+  EXPECT_EQ(o.Signal, 0);
+  EXPECT_EQ(o.Code, 1);
+  EXPECT_NE(o.Err.find("long_01.dif: cannot be written: File too large"), std::string::npos) << o.Err;
+  EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"long.csv"});
 }
 
 // nohup, or a job a shell started in the background: a signal ignored at the

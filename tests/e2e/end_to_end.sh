@@ -92,4 +92,36 @@ finish
 kill "$wm_pid" 2>/dev/null
 wm_pid=""
 
-echo "end to end: all three runs as expected"
+# Runs 4 and 5: a kill and a closed session while "Convert" writes a long
+# log: the program ends by that signal, and no temporary stays beside the log.
+# strace holds every fsync for two seconds, so that the signal comes while a
+# temporary stands there, whatever the speed of the disk.
+command -v strace >/dev/null || fail "strace is missing (scripts/install-deps installs it)"
+{
+  head -n 1 "$data/run 1.csv"
+  for ((block = 0; block < 16 * 65536 / 1024; ++block)); do
+    for ((r = 0; r < 1024; ++r)); do echo "12:00:00.250,0.98,850"; done
+  done
+  echo "12:00:01.000,1.0,900"
+} >"$work/logs/long.csv"
+has_temporary() { compgen -G "$work/logs/.quarn2dif-*" >/dev/null; }
+for signal in TERM HUP; do
+  (cd "$work" && exec strace -f -qq -o /dev/null -e trace=fsync -e inject=fsync:delay_enter=2s \
+    "$work/bin/quarn2dif" "$work/logs/long.csv") >"$work/app.log" 2>&1 &
+  app_pid=$!
+  until_ok 30 found "Quarn Settings V0.71" || fail "no settings window: $(cat "$work/app.log")"
+  window=$(window_of "Quarn Settings V0.71")
+  until_ok 10 painted "$window"
+  click_at "$window" 145 125  # "Convert", below two rows
+  until_ok 60 has_temporary || fail "SIG$signal: no temporary appeared"
+  # strace ends as its program ended, by the same signal.
+  kill -s "$signal" "$(pgrep -P "$app_pid")"
+  wait "$app_pid"
+  code=$?
+  app_pid=""
+  [ $code -eq $((128 + $(kill -l "$signal"))) ] || fail "SIG$signal: exit status $code: $(cat "$work/app.log")"
+  ! has_temporary || fail "SIG$signal left a temporary: $(ls -A "$work/logs")"
+  rm -f "$work/logs"/long*.dif
+done
+
+echo "end to end: all five runs as expected"
