@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <type_traits>
@@ -47,11 +48,18 @@ class LargeVector {
     capacity_ = bytes / sizeof(T);
   }
   void push_back(const T& value) {
+    const T copy = value;  // value may be an element that growing moves
     if (size_ == capacity_) reserve(capacity_ < 4096 ? 4096 : capacity_ * 2);
-    data_[size_++] = value;
+    data_[size_++] = copy;
   }
   void append(const T* values, size_t count) {
-    if (size_ + count > capacity_) reserve(std::max(size_ + count, capacity_ * 2));
+    if (size_ + count > capacity_) {
+      // Values from this vector itself are found again where growing moved them.
+      const bool own = data_ != nullptr && values >= data_ && values < data_ + size_;
+      const size_t at = own ? static_cast<size_t>(values - data_) : 0;
+      reserve(std::max(size_ + count, capacity_ * 2));
+      if (own) values = data_ + at;
+    }
     std::memcpy(data_ + size_, values, count * sizeof(T));
     size_ += count;
   }
@@ -59,8 +67,13 @@ class LargeVector {
   void truncate(size_t count) {
     if (count < size_) size_ = count;
   }
-  // Takes in what was written into the reserved room after the end.
-  void resize_within(size_t count) { size_ = std::min(count, capacity_); }
+  // Takes in what was written into the reserved room after the end. Beyond
+  // the room, the caller's arithmetic went wrong and memory past it is
+  // already overwritten: stop here rather than go on with bad bytes.
+  void resize_within(size_t count) {
+    if (count > capacity_) std::abort();
+    size_ = count;
+  }
 
  private:
   static size_t RoundUp(size_t bytes) {

@@ -12,11 +12,12 @@
 
 #include "convert/large_vector.h"
 
-// Where lines end, in about two bytes a line: a log of empty lines holds
-// nothing but its index, and eight bytes a line would cost eight times the
-// log. Lines come in blocks of 64; each block keeps where it starts, and each
-// line its end within its block. A block wider than 64 KiB (lines of 1 KiB
-// on average) keeps its lines' ends whole instead.
+// Where lines end, in about two bytes a line: eight bytes a line would cost
+// eight times a log of short lines. Lines come in blocks of 64; each block
+// keeps where it starts and where its lines' ends are kept: nowhere while
+// they are all empty (a log of empty lines holds next to nothing), each
+// line's end within its block in two bytes, or, in a block wider than 64 KiB
+// (lines of 1 KiB on average), whole.
 class LineEnds {
  public:
   LineEnds() = default;
@@ -38,25 +39,36 @@ class LineEnds {
   bool empty() const { return size_ == 0; }
   // Where line i begins and ends.
   size_t Begin(size_t i) const {
-    const uint64_t block = blocks_[i / kBlockLines];
-    if ((block & kWide) != 0) return static_cast<size_t>(wide_[(block & ~kWide) + i % kBlockLines]);
-    return static_cast<size_t>(block) + (i % kBlockLines == 0 ? 0 : near_[i - 1]);
+    const Block& block = blocks_[i / kBlockLines];
+    const size_t line = i % kBlockLines;
+    switch (block.At & kKind) {
+      case kNear:
+        return static_cast<size_t>(block.Start) + (line == 0 ? 0 : near_[(block.At & ~kKind) + line - 1]);
+      case kWide:
+        return static_cast<size_t>(wide_[(block.At & ~kKind) + line]);
+      default:
+        return static_cast<size_t>(block.Start);
+    }
   }
   size_t End(size_t i) const {
-    const uint64_t block = blocks_[i / kBlockLines];
-    if ((block & kWide) != 0) return static_cast<size_t>(wide_[(block & ~kWide) + i % kBlockLines + 1]);
-    return static_cast<size_t>(block) + near_[i];
+    const Block& block = blocks_[i / kBlockLines];
+    const size_t line = i % kBlockLines;
+    switch (block.At & kKind) {
+      case kNear:
+        return static_cast<size_t>(block.Start) + near_[(block.At & ~kKind) + line];
+      case kWide:
+        return static_cast<size_t>(wide_[(block.At & ~kKind) + line + 1]);
+      default:
+        return static_cast<size_t>(block.Start);
+    }
   }
   void push_back(size_t end) {
-    if (size_ % kBlockLines == 0) blocks_.push_back(size_ == 0 ? 0 : End(size_ - 1));
-    uint64_t& block = blocks_.back();
-    if ((block & kWide) == 0 && end - block > UINT16_MAX) Widen(block);
-    if ((block & kWide) != 0) {
-      wide_.push_back(end);
-      near_.push_back(0);
-    } else {
-      near_.push_back(static_cast<uint16_t>(end - block));
-    }
+    if (size_ % kBlockLines == 0) blocks_.push_back(Block{size_ == 0 ? 0 : End(size_ - 1), kEmpty});
+    Block& block = blocks_.back();
+    if ((block.At & kKind) == kEmpty && end != block.Start) Spread(block, kNear);
+    if ((block.At & kKind) == kNear && end - block.Start > UINT16_MAX) Spread(block, kWide);
+    if ((block.At & kKind) == kNear) near_.push_back(static_cast<uint16_t>(end - block.Start));
+    if ((block.At & kKind) == kWide) wide_.push_back(end);
     ++size_;
   }
   // For a log of about this many lines.
@@ -70,18 +82,33 @@ class LineEnds {
 
  private:
   static constexpr size_t kBlockLines = 64;
-  static constexpr uint64_t kWide = uint64_t{1} << 63;  // the rest: where its ends start in wide_
+  // The kind of a block, in the top bits of its At; the rest: where its ends start.
+  static constexpr uint64_t kKind = uint64_t{3} << 62;
+  static constexpr uint64_t kEmpty = 0;
+  static constexpr uint64_t kNear = uint64_t{1} << 62;
+  static constexpr uint64_t kWide = uint64_t{2} << 62;
+  struct Block {
+    uint64_t Start;
+    uint64_t At;
+  };
 
-  // The block's start and the ends of its lines so far, whole.
-  void Widen(uint64_t& block) {
+  // The block's lines so far, kept the way of kind from now on: near, every
+  // end within the block; wide, the block's start and every end whole.
+  void Spread(Block& block, uint64_t kind) {
     const size_t first = size_ - size_ % kBlockLines;
-    const uint64_t at = wide_.size();
-    wide_.push_back(block);
-    for (size_t i = first; i < size_; ++i) wide_.push_back(block + near_[i]);
-    block = kWide | at;
+    uint64_t ends[kBlockLines];
+    for (size_t i = first; i < size_; ++i) ends[i - first] = End(i);
+    if (kind == kNear) {
+      block.At = kNear | near_.size();
+      for (size_t i = first; i < size_; ++i) near_.push_back(static_cast<uint16_t>(ends[i - first] - block.Start));
+    } else {
+      block.At = kWide | wide_.size();
+      wide_.push_back(block.Start);
+      for (size_t i = first; i < size_; ++i) wide_.push_back(ends[i - first]);
+    }
   }
 
-  LargeVector<uint64_t> blocks_;
+  LargeVector<Block> blocks_;
   LargeVector<uint16_t> near_;
   LargeVector<uint64_t> wide_;
   size_t size_ = 0;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fstream>
 #include <sstream>
 
 #include <map>
@@ -418,6 +419,32 @@ TEST(BatchConverter, AFileSizeLimitIsAWriteError) {
   EXPECT_EQ(o.Code, 1);
   EXPECT_NE(o.Err.find("long_01.dif: cannot be written: File too large"), std::string::npos) << o.Err;
   EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"long.csv"});
+}
+
+// A log of empty lines costs next to nothing in its index: the whole process
+// stays within 2.5 times the log plus 32 MiB. The export stops at its first
+// rows (a file-size limit that its messages fit in), once the whole log was read.
+TEST(BatchConverter, ALogOfEmptyLinesStaysWithinTheMemoryBound) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizer's own memory would count";
+#endif
+  TempDir dir;
+  const std::string log = dir.File("empty.csv");
+  {
+    std::ofstream out(log, std::ios::binary);
+    out << "\"Time\",\"A\",\"B\",\"C\",\"D\",\"E\",\"F\",\"G\",\"H\",\"I\"\n" << std::string(40'000'000, '\n');
+  }
+  struct stat st {};
+  ASSERT_EQ(stat(log.c_str(), &st), 0);
+  TempDir capture;
+  const pid_t pid =
+      StartBatch({"--settings", NoSettings(), log}, capture.File("out"), capture.File("err"), false, 0, {}, 4096);
+  int status = 0;
+  rusage usage{};
+  ASSERT_EQ(wait4(pid, &status, 0, &usage), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << ReadBytes(capture.File("err"));
+  EXPECT_NE(ReadBytes(capture.File("err")).find("File too large"), std::string::npos) << ReadBytes(capture.File("err"));
+  EXPECT_LE(usage.ru_maxrss * 1024LL, st.st_size * 5 / 2 + (32LL << 20));
 }
 
 // nohup, or a job a shell started in the background: a signal ignored at the

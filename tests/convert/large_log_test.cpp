@@ -97,7 +97,7 @@ TEST(LargeLogs, ALogOfEmptyLinesStaysWithinTheMemoryBound) {
   if (kSanitized) GTEST_SKIP() << "the sanitizer's own memory would count";
   TempDir dir;
   const std::string log = dir.File("empty.csv");
-  constexpr size_t kLines = 8'000'000;
+  constexpr size_t kLines = 40'000'000;
   {
     std::ofstream out(log, std::ios::binary);
     out << "\"Time\",\"A\"\n" << std::string(kLines, '\n');

@@ -152,11 +152,22 @@ TEST(LogReader, LinesCrossTheBuffer) {
 }
 
 // The compact index of line ends against a plain one: short and empty lines,
-// blocks wider than 64 KiB, and a wide block after a narrow one.
+// blocks wider than 64 KiB, and a wide block after a narrow one; blocks of
+// empty lines that turn near or wide, and come after either.
 TEST(LogReader, LineEndsKeepEveryLine) {
   const std::vector<std::vector<size_t>> logs = {
       std::vector<size_t>(200, 0),
       {1, 70000, 3, 0, 65535, 65536, 2},
+      {0, 0, 0, 5, 0, 0},
+      {0, 0, 70000, 0, 1},
+      [] {
+        std::vector<size_t> sizes(64, 3);
+        sizes.insert(sizes.end(), 130, 0);
+        sizes.push_back(70000);
+        sizes.insert(sizes.end(), 100, 0);
+        sizes.push_back(9);
+        return sizes;
+      }(),
       [] {
         std::vector<size_t> sizes;
         for (size_t i = 0; i < 1000; ++i) sizes.push_back(i % 7 == 0 ? 3000 : i % 5);
