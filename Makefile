@@ -78,7 +78,8 @@ lint:
 	ls system/*.cpp convert/*.cpp settings/*.cpp app/*.cpp batch/batch_main.cpp batch/console_posix.cpp qt/*.cpp | \
 	  grep -v _windows | xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD) --quiet
 	cppcheck --quiet --enable=warning,performance,portability --std=c++20 --inline-suppr --error-exitcode=1 \
-	  -U_WIN32 -I . system/*_posix.cpp system/atomic_file.cpp system/utf.cpp system/path_text.cpp \
+	  -U_WIN32 -I . system/*_posix.cpp system/atomic_file.cpp system/settings_file.cpp system/fault_seam.cpp \
+	  system/utf.cpp system/path_text.cpp \
 	  convert/*.cpp settings/*.cpp app/*.cpp batch/batch_main.cpp batch/console_posix.cpp
 
 # The fuzz targets are built with clang's libFuzzer; as tests they replay

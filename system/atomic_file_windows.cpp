@@ -1,3 +1,4 @@
+#include "system/system_calls_windows.h"
 #include "system/atomic_file.h"
 #include "system/temp_file.h"
 #include "system/wide_path_windows.h"
@@ -15,7 +16,7 @@ void Fail(AtomicFile& file) {
 
 bool BeginAtomic(const NativeName& finalName, AtomicTarget target, AtomicFile& file) {
   file.FinalName = finalName;
-  const DWORD attributes = GetFileAttributesW(finalName.c_str());
+  const DWORD attributes = sys::GetFileAttributes(finalName.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     if (target == AtomicTarget::CreateOnly) {
       file.Error = ERROR_FILE_EXISTS;
@@ -47,22 +48,21 @@ bool BeginAtomic(std::u16string_view finalPath, AtomicTarget target, AtomicFile&
 bool atomic_file::WriteSome(FileHandle& file, const char* data, size_t size, size_t& written) {
   const DWORD want = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
   DWORD done = 0;
-  if (WriteFile(file.value(), data, want, &done, nullptr) == 0) return false;
+  if (sys::WriteFile(file.value(), data, want, &done) == 0) return false;
   written = done;
   return true;
 }
 
-bool atomic_file::MakeDurable(FileHandle& file) { return FlushFileBuffers(file.value()) != 0; }
+bool atomic_file::MakeDurable(FileHandle& file) { return sys::FlushFileBuffers(file.value()) != 0; }
 
 // Replacing keeps the old file's attributes and access rights; a new file
 // takes its name only where none stands, written through to the disk.
 bool atomic_file::GiveName(const NativeName& temp, const NativeName& finalName, bool replace) {
-  return replace ? ReplaceFileW(finalName.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                                nullptr) != 0
-                 : MoveFileExW(temp.c_str(), finalName.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+  return replace ? sys::ReplaceFile(finalName.c_str(), temp.c_str()) != 0
+                 : sys::MoveFile(temp.c_str(), finalName.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
 }
 
-void atomic_file::RemoveName(const NativeName& name) { DeleteFileW(name.c_str()); }
+void atomic_file::RemoveName(const NativeName& name) { sys::DeleteFile(name.c_str()); }
 
 void atomic_file::RecordFailure(AtomicFile& file) { Fail(file); }
 

@@ -1,3 +1,4 @@
+#include "system/system_calls_windows.h"
 #include "system/log_file.h"
 #include "system/wide_path_windows.h"
 
@@ -5,11 +6,11 @@ bool OpenLogFile(std::u16string_view path, LogFile& file, std::u16string& why) {
   // No sharing: a log that another program holds open, the logger included,
   // cannot be opened, and nobody writes it while it is read.
   const std::wstring name = WidePath(path);
-  const HANDLE opened = CreateFileW(name.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  const HANDLE opened =
+      sys::CreateFile(name.c_str(), GENERIC_READ, 0, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN);
   if (opened == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
-    const DWORD attributes = GetFileAttributesW(name.c_str());
+    const DWORD attributes = sys::GetFileAttributes(name.c_str());
     if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       why = u"not a regular file";  // a folder cannot be opened as a file
@@ -35,13 +36,13 @@ FileId LogFileId(const LogFile& file) {
 
 int64_t LogFileSize(const LogFile& file) {
   LARGE_INTEGER size{};
-  return GetFileSizeEx(file.File.value(), &size) != 0 ? static_cast<int64_t>(size.QuadPart) : 0;
+  return sys::GetFileSize(file.File.value(), &size) != 0 ? static_cast<int64_t>(size.QuadPart) : 0;
 }
 
 bool ReadLogBytes(LogFile& file, unsigned char* buffer, size_t capacity, size_t& got, std::u16string& why) {
   DWORD n = 0;
   const DWORD want = capacity > (1u << 30) ? (1u << 30) : static_cast<DWORD>(capacity);
-  if (ReadFile(file.File.value(), buffer, want, &n, nullptr) == 0) {
+  if (sys::ReadFile(file.File.value(), buffer, want, &n) == 0) {
     why = SystemMessage(GetLastError());
     return false;
   }

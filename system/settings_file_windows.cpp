@@ -1,5 +1,6 @@
 #include <string>
 
+#include "system/system_calls_windows.h"
 #include "system/wide_path_windows.h"
 #include "system/settings_file.h"
 
@@ -7,13 +8,13 @@ namespace {
 
 SettingsAccess ReadAll(HANDLE file, std::string& bytes, SettingsAccess success) {
   LARGE_INTEGER size{};
-  if (GetFileSizeEx(file, &size) == 0) return SettingsAccess::Unavailable;
+  if (sys::GetFileSize(file, &size) == 0) return SettingsAccess::Unavailable;
   if (size.QuadPart > kMaxSettingsBytes) return SettingsAccess::TooLarge;
   bytes.resize(static_cast<size_t>(size.QuadPart));
   size_t got = 0;
   while (got < bytes.size()) {
     DWORD n = 0;
-    if (ReadFile(file, bytes.data() + got, static_cast<DWORD>(bytes.size() - got), &n, nullptr) == 0) {
+    if (sys::ReadFile(file, bytes.data() + got, static_cast<DWORD>(bytes.size() - got), &n) == 0) {
       return SettingsAccess::Unavailable;
     }
     if (n == 0) break;  // the file shrank meanwhile
@@ -24,7 +25,7 @@ SettingsAccess ReadAll(HANDLE file, std::string& bytes, SettingsAccess success) 
 }
 
 bool RegularFile(const std::wstring& name) {
-  const DWORD attributes = GetFileAttributesW(name.c_str());
+  const DWORD attributes = sys::GetFileAttributes(name.c_str());
   return attributes != INVALID_FILE_ATTRIBUTES &&
          (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
 }
@@ -36,8 +37,8 @@ SettingsAccess OpenSettingsFile(std::u16string_view path, SettingsFile& file, st
   if (!RegularFile(name)) return SettingsAccess::Unavailable;
   // Ours to rewrite: others may read it meanwhile, not write it. A second copy
   // of the program then gets it only for reading, with others still writing.
-  HANDLE held = forWriting ? CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
+  HANDLE held = forWriting ? sys::CreateFile(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL)
                            : INVALID_HANDLE_VALUE;
   if (held != INVALID_HANDLE_VALUE) {
     FileHandle owned(NativeHandle{held});
@@ -47,7 +48,7 @@ SettingsAccess OpenSettingsFile(std::u16string_view path, SettingsFile& file, st
   }
   for (const DWORD share : {DWORD{FILE_SHARE_READ}, DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE}}) {
     const HANDLE opened =
-        CreateFileW(name.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        sys::CreateFile(name.c_str(), GENERIC_READ, share, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
     if (opened == INVALID_HANDLE_VALUE) continue;
     const FileHandle reader(NativeHandle{opened});
     return ReadAll(reader.value(), bytes, SettingsAccess::ReadOnly);
@@ -71,10 +72,10 @@ bool settings_file::MakeFolders(const NativeName& folder) {
   if (folder.empty()) return true;
   std::wstring path = folder;
   while (!path.empty() && (path.back() == L'\\' || path.back() == L'/')) path.pop_back();
-  const DWORD attributes = GetFileAttributesW(path.c_str());
+  const DWORD attributes = sys::GetFileAttributes(path.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   const size_t slash = path.find_last_of(L"\\/");
   if (slash != std::wstring::npos && !MakeFolders(path.substr(0, slash + 1))) return false;
-  return CreateDirectoryW(path.c_str(), nullptr) != 0 || GetLastError() == ERROR_ALREADY_EXISTS;
+  return sys::CreateDirectory(path.c_str()) != 0 || GetLastError() == ERROR_ALREADY_EXISTS;
 }
 

@@ -1,6 +1,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "system/system_calls_windows.h"
 #include "system/temp_file.h"
 #include "system/utf.h"
 #include "system/wide_path_windows.h"
@@ -9,7 +10,7 @@ namespace {
 
 // The temporaries this process holds now, with their handles; a console
 // interruption removes them from its own thread.
-constexpr int kSlots = 4;
+constexpr int kSlots = 16;
 struct Slot {
   std::wstring Name;
   HANDLE File = nullptr;
@@ -41,7 +42,7 @@ std::string MachineIdentity() {
 bool LeftBehind(const TemporaryOwner& owner, const FILETIME& written) {
   const TemporaryOwner self = ThisProcessOwner();
   if (self.Space != 0 && owner.Space == self.Space && owner.Pid <= 0xFFFFFFFFu) {
-    const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(owner.Pid));
+    const HANDLE process = sys::OpenProcess(static_cast<DWORD>(owner.Pid));
     if (process == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;  // no such process
     const FileHandle owned(NativeHandle{process});
     DWORD code = 0;
@@ -77,16 +78,22 @@ NativeHandle CreateTemporary(const NativeName& folder, unsigned, NativeName& nam
     // Not hidden: a new file keeps its temporary's attributes when it takes
     // its name. DELETE lets an interruption remove it through this handle.
     const HANDLE file =
-        CreateFileW(name.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        sys::CreateFile(name.c_str(), GENERIC_WRITE | DELETE, 0, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
     if (file != INVALID_HANDLE_VALUE) {
       const std::lock_guard<std::mutex> lock(g_mutex);
       for (Slot& slot : g_slots) {
         if (slot.Name.empty()) {
           slot = Slot{name, file};
-          break;
+          return NativeHandle{file};
         }
       }
-      return NativeHandle{file};
+      // Not remembered, it could not be removed at an interruption: not written either.
+      FILE_DISPOSITION_INFO dispose{};
+      dispose.DeleteFile = TRUE;
+      SetFileInformationByHandle(file, FileDispositionInfo, &dispose, sizeof(dispose));
+      sys::CloseHandle(file);
+      SetLastError(ERROR_TOO_MANY_OPEN_FILES);
+      break;
     }
     if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
   }
@@ -117,7 +124,7 @@ void RemoveStaleTemporaries(const NativeName& folder) {
     if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) continue;
     TemporaryOwner owner;
     if (ParseTemporaryName(name, owner) && LeftBehind(owner, found.ftLastWriteTime)) {
-      DeleteFileW((folder + std::wstring(name)).c_str());
+      sys::DeleteFile((folder + std::wstring(name)).c_str());
     }
   } while (FindNextFileW(search, &found) != 0);
   FindClose(search);
@@ -132,10 +139,10 @@ void RemoveTemporariesNow() {
       FILE_DISPOSITION_INFO dispose{};
       dispose.DeleteFile = TRUE;
       SetFileInformationByHandle(slot.File, FileDispositionInfo, &dispose, sizeof(dispose));
-      CloseHandle(slot.File);
+      sys::CloseHandle(slot.File);
       slot.File = nullptr;
     }
-    DeleteFileW(slot.Name.c_str());
+    sys::DeleteFile(slot.Name.c_str());
   }
 }
 

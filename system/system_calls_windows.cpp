@@ -1,0 +1,92 @@
+#include "system/system_calls_windows.h"
+
+#include "system/fault_seam.h"
+
+namespace {
+
+// True when the call is to fail: the thread's last error is then set.
+bool Fails(SystemCall call) {
+  const Fault fault = FaultBefore(call);
+  if (fault.What != Fault::Kind::Error) return false;
+  SetLastError(static_cast<DWORD>(fault.Error));
+  return true;
+}
+
+// How many bytes a read or a write may move; false for a failure.
+bool Allowed(SystemCall call, DWORD& size) {
+  const Fault fault = FaultBefore(call);
+  switch (fault.What) {
+    case Fault::Kind::Error:
+      SetLastError(static_cast<DWORD>(fault.Error));
+      return false;
+    case Fault::Kind::Zero:
+      size = 0;
+      break;
+    case Fault::Kind::Short:
+      size = size > 1 ? size / 2 : size;
+      break;
+    case Fault::Kind::None:
+      break;
+  }
+  return true;
+}
+
+}  // namespace
+
+namespace sys {
+
+HANDLE CreateFile(const wchar_t* name, DWORD access, DWORD share, DWORD disposition, DWORD flags) {
+  if (Fails(SystemCall::Open)) return INVALID_HANDLE_VALUE;
+  return ::CreateFileW(name, access, share, nullptr, disposition, flags, nullptr);
+}
+
+BOOL ReadFile(HANDLE file, void* buffer, DWORD size, DWORD* got) {
+  *got = 0;
+  if (!Allowed(SystemCall::Read, size)) return FALSE;
+  return size == 0 ? TRUE : ::ReadFile(file, buffer, size, got, nullptr);
+}
+
+BOOL WriteFile(HANDLE file, const void* data, DWORD size, DWORD* written) {
+  *written = 0;
+  if (!Allowed(SystemCall::Write, size)) return FALSE;
+  return size == 0 ? TRUE : ::WriteFile(file, data, size, written, nullptr);
+}
+
+BOOL FlushFileBuffers(HANDLE file) { return Fails(SystemCall::Sync) ? FALSE : ::FlushFileBuffers(file); }
+
+BOOL CloseHandle(HANDLE handle) {
+  if (!Fails(SystemCall::Close)) return ::CloseHandle(handle);
+  const DWORD error = GetLastError();
+  ::CloseHandle(handle);
+  SetLastError(error);
+  return FALSE;
+}
+
+BOOL MoveFile(const wchar_t* from, const wchar_t* to, DWORD flags) {
+  return Fails(SystemCall::Rename) ? FALSE : ::MoveFileExW(from, to, flags);
+}
+
+BOOL ReplaceFile(const wchar_t* replaced, const wchar_t* replacement) {
+  if (Fails(SystemCall::Rename)) return FALSE;
+  return ::ReplaceFileW(replaced, replacement, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr);
+}
+
+BOOL DeleteFile(const wchar_t* name) { return Fails(SystemCall::Remove) ? FALSE : ::DeleteFileW(name); }
+
+DWORD GetFileAttributes(const wchar_t* name) {
+  return Fails(SystemCall::Status) ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesW(name);
+}
+
+BOOL GetFileSize(HANDLE file, LARGE_INTEGER* size) {
+  return Fails(SystemCall::Status) ? FALSE : ::GetFileSizeEx(file, size);
+}
+
+BOOL CreateDirectory(const wchar_t* name) {
+  return Fails(SystemCall::MakeFolder) ? FALSE : ::CreateDirectoryW(name, nullptr);
+}
+
+HANDLE OpenProcess(DWORD pid) {
+  return Fails(SystemCall::Signal) ? nullptr : ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+}
+
+}  // namespace sys

@@ -1,0 +1,24 @@
+// The Windows calls of the platform files, each through the fault seam
+// (fault_seam.h): a test can make any of them fail. Same arguments and
+// results as the calls they stand for.
+#pragma once
+
+#include <windows.h>
+
+namespace sys {
+
+HANDLE CreateFile(const wchar_t* name, DWORD access, DWORD share, DWORD disposition, DWORD flags);
+BOOL ReadFile(HANDLE file, void* buffer, DWORD size, DWORD* got);
+BOOL WriteFile(HANDLE file, const void* data, DWORD size, DWORD* written);
+BOOL FlushFileBuffers(HANDLE file);
+// The handle is closed whatever the result.
+BOOL CloseHandle(HANDLE handle);
+BOOL MoveFile(const wchar_t* from, const wchar_t* to, DWORD flags);
+BOOL ReplaceFile(const wchar_t* replaced, const wchar_t* replacement);
+BOOL DeleteFile(const wchar_t* name);
+DWORD GetFileAttributes(const wchar_t* name);
+BOOL GetFileSize(HANDLE file, LARGE_INTEGER* size);
+BOOL CreateDirectory(const wchar_t* name);
+HANDLE OpenProcess(DWORD pid);
+
+}  // namespace sys
