@@ -37,8 +37,8 @@ int RunStages(const Frontend& frontend, std::u16string_view settingsPath, std::v
   SettingsStore store;
   LoadChannelSettings(store, settingsPath, state.Table, state.Log.ColumnCount);
   if (!store.Refused.empty() && frontend.ShowMessage) {
-    frontend.ShowMessage(u"The settings file is left alone, and the defaults are used:\n" +
-                         ReadablePath(settingsPath) + u"\n\n" + store.Refused);
+    frontend.ShowMessage(u"The settings file is left alone, and the defaults are used:\n" + ReadablePath(settingsPath) +
+                         u"\n\n" + store.Refused);
   }
 
   // Without a window the settings are still written back, as loaded.

@@ -58,8 +58,7 @@ bool CommitAtomic(AtomicFile& file) {
 }
 
 bool SaveWhole(const NativeName& name, AtomicTarget target, std::string_view bytes, std::u16string& why,
-               const std::function<std::u16string(const AtomicFile&)>& check,
-               const std::function<void()>& beforeName) {
+               const std::function<std::u16string(const AtomicFile&)>& check, const std::function<void()>& beforeName) {
   RemoveStaleTemporaries(FolderOfName(name));
   AtomicFile file;
   if (BeginAtomic(name, target, file) && check) file.Reason = check(file);

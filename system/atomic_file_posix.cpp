@@ -117,7 +117,8 @@ bool BeginAtomic(const NativeName& finalName, AtomicTarget target, AtomicFile& f
     return false;
   }
   // A new file gets 0666 less the umask, as any new file does.
-  file.File = FileHandle(CreateTemporary(FolderOfName(name), file.Replaces ? old.st_mode & 07777 : 0666, file.TempName));
+  file.File =
+      FileHandle(CreateTemporary(FolderOfName(name), file.Replaces ? old.st_mode & 07777 : 0666, file.TempName));
   if (!file.File.Open()) {
     Fail(file);
     return false;

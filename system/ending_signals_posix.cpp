@@ -10,9 +10,8 @@
 namespace {
 
 // Those whose default action ends the process, less the two no one catches.
-constexpr int kEnding[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE,
-                           SIGUSR1, SIGSEGV, SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGVTALRM,
-                           SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
+constexpr int kEnding[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGUSR1, SIGSEGV,
+                           SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,  SIGPWR,  SIGSYS};
 
 std::atomic<void (*)()> g_beforeEnd{nullptr};
 static_assert(std::atomic<void (*)()>::is_always_lock_free);

@@ -17,8 +17,9 @@ Fault FaultBefore(SystemCall call) {
 }
 
 const char* SystemCallName(SystemCall call) {
-  static constexpr const char* kNames[] = {"open",  "read",   "write",  "sync",     "close",      "rename", "link",
-                                           "remove", "set mode", "set owner", "status", "lock", "make folder", "signal"};
+  static constexpr const char* kNames[] = {"open",   "read", "write",       "sync",     "close",
+                                           "rename", "link", "remove",      "set mode", "set owner",
+                                           "status", "lock", "make folder", "signal"};
   static_assert(std::size(kNames) == static_cast<size_t>(SystemCall::Count));
   return kNames[static_cast<size_t>(call)];
 }

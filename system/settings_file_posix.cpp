@@ -64,8 +64,8 @@ void CloseSettingsFile(SettingsFile& file) {
 bool settings_file::HeldFileIsAt(const FileHandle& held, const NativeName& name) {
   struct stat open {};
   struct stat now {};
-  return sys::HandleStat(held.value(), &open) == 0 && sys::Stat(name.c_str(), &now) == 0 &&
-         open.st_dev == now.st_dev && open.st_ino == now.st_ino;
+  return sys::HandleStat(held.value(), &open) == 0 && sys::Stat(name.c_str(), &now) == 0 && open.st_dev == now.st_dev &&
+         open.st_ino == now.st_ino;
 }
 
 // Linux replaces a file held open: the hold lasts until the new file has its name.

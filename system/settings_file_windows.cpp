@@ -37,8 +37,8 @@ SettingsAccess OpenSettingsFile(std::u16string_view path, SettingsFile& file, st
   if (!RegularFile(name)) return SettingsAccess::Unavailable;
   // Ours to rewrite: others may read it meanwhile, not write it. A second copy
   // of the program then gets it only for reading, with others still writing.
-  HANDLE held = forWriting ? sys::CreateFile(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
-                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL)
+  HANDLE held = forWriting ? sys::CreateFile(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING,
+                                             FILE_ATTRIBUTE_NORMAL)
                            : INVALID_HANDLE_VALUE;
   if (held != INVALID_HANDLE_VALUE) {
     FileHandle owned(NativeHandle{held});
@@ -47,8 +47,7 @@ SettingsAccess OpenSettingsFile(std::u16string_view path, SettingsFile& file, st
     return read;
   }
   for (const DWORD share : {DWORD{FILE_SHARE_READ}, DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE}}) {
-    const HANDLE opened =
-        sys::CreateFile(name.c_str(), GENERIC_READ, share, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+    const HANDLE opened = sys::CreateFile(name.c_str(), GENERIC_READ, share, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
     if (opened == INVALID_HANDLE_VALUE) continue;
     const FileHandle reader(NativeHandle{opened});
     return ReadAll(reader.value(), bytes, SettingsAccess::ReadOnly);
@@ -78,4 +77,3 @@ bool settings_file::MakeFolders(const NativeName& folder) {
   if (slash != std::wstring::npos && !MakeFolders(path.substr(0, slash + 1))) return false;
   return sys::CreateDirectory(path.c_str()) != 0 || GetLastError() == ERROR_ALREADY_EXISTS;
 }
-

@@ -77,8 +77,7 @@ NativeHandle CreateTemporary(const NativeName& folder, unsigned, NativeName& nam
     name = folder + TemporaryName<wchar_t>(self, g_counter.fetch_add(1));
     // Not hidden: a new file keeps its temporary's attributes when it takes
     // its name. DELETE lets an interruption remove it through this handle.
-    const HANDLE file =
-        sys::CreateFile(name.c_str(), GENERIC_WRITE | DELETE, 0, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
+    const HANDLE file = sys::CreateFile(name.c_str(), GENERIC_WRITE | DELETE, 0, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
     if (file != INVALID_HANDLE_VALUE) {
       const std::lock_guard<std::mutex> lock(g_mutex);
       for (Slot& slot : g_slots) {

@@ -412,8 +412,8 @@ TEST(BatchConverter, AFileSizeLimitIsAWriteError) {
   TempDir dir;
   const std::string log = WriteLog(dir, "long.csv", {"A"}, 2 * 65536);
   TempDir capture;
-  const pid_t pid = StartBatch({"--settings", NoSettings(), log}, capture.File("out"), capture.File("err"), false, 0,
-                               {}, 1'000'000);
+  const pid_t pid =
+      StartBatch({"--settings", NoSettings(), log}, capture.File("out"), capture.File("err"), false, 0, {}, 1'000'000);
   const Output o = Finish(pid, capture.File("out"), capture.File("err"));
   EXPECT_EQ(o.Signal, 0);
   EXPECT_EQ(o.Code, 1);

@@ -115,8 +115,7 @@ const Scenario kScenarios[] = {
        return std::vector<std::string>{"quarn2dif.ini"};
      },
      SaveSettings},
-    {"a new settings file",
-     [](const TempDir&) { return std::vector<std::string>{"quarn2dif.ini"}; }, SaveSettings},
+    {"a new settings file", [](const TempDir&) { return std::vector<std::string>{"quarn2dif.ini"}; }, SaveSettings},
 };
 
 // The faults a call can meet: every error, and for reads and writes the
