@@ -267,8 +267,9 @@ int RunBatch(int argc, char** argv) {
     run.SettingsPath = ChooseSettingsPath(DirectoryOf(ProgramPath()) + u"quarn2dif");
   }
   if (!run.OutputFolder.empty()) {
-    if (!IsFolder(run.OutputFolder)) {
-      Complain(Shown(run.OutputFolder) + ": not a folder");
+    const std::string problem = FolderProblem(run.OutputFolder);
+    if (!problem.empty()) {
+      Complain(Shown(run.OutputFolder) + ": " + problem);
       return 2;
     }
     if (run.OutputFolder.back() != u'/' && run.OutputFolder.back() != u'\\') run.OutputFolder += kSeparator;

@@ -85,9 +85,10 @@ std::string ReadableFileProblem(std::u16string_view path) {
   return regular ? std::string() : "not a regular file";
 }
 
-bool IsFolder(std::u16string_view path) {
+std::string FolderProblem(std::u16string_view path) {
   struct stat st {};
-  return stat(PathBytes(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  if (stat(PathBytes(path).c_str(), &st) != 0) return ErrorText(errno);
+  return S_ISDIR(st.st_mode) ? std::string() : "not a folder";
 }
 
 int64_t SizeOfFile(std::u16string_view path) {

@@ -169,9 +169,10 @@ std::string ReadableFileProblem(std::u16string_view path) {
   return {};
 }
 
-bool IsFolder(std::u16string_view path) {
+std::string FolderProblem(std::u16string_view path) {
   const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  if (attributes == INVALID_FILE_ATTRIBUTES) return Utf16ToUtf8(SystemMessage(GetLastError()));
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? std::string() : "not a folder";
 }
 
 int64_t SizeOfFile(std::u16string_view path) {

@@ -220,7 +220,7 @@ TEST(BatchConverter, CommandLine) {
       {{"--settings", dir.path(), log}, 2, "quarn2dif-batch: " + dir.path() + ": cannot be read: not a regular file\n"},
       {{"--settings", NoSettings(), "--output-dir", dir.File("missing"), log},
        2,
-       "quarn2dif-batch: " + dir.File("missing") + ": not a folder\n"},
+       "quarn2dif-batch: " + dir.File("missing") + ": No such file or directory\n"},
   };
   for (const Case& c : cases) {
     std::string shown;
