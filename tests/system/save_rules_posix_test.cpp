@@ -9,6 +9,8 @@
 
 #include <cerrno>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "settings/settings_store.h"
 #include "support/convert_log.h"
@@ -86,7 +88,9 @@ TEST(SaveRules, ALinkIsWrittenThroughOnlyWhereItsOwnerOwnsTheTarget) {
       EXPECT_EQ(writer.Write(dir, name, why), c.Followed) << Utf16ToUtf8(why);
       EXPECT_TRUE(IsLink(dir.File(name)));
       EXPECT_EQ(ReadBytes(dir.File("target")) != "old bytes\n", c.Followed);
-      if (!c.Followed) EXPECT_NE(why.find(u"symbolic link"), std::u16string::npos) << Utf16ToUtf8(why);
+      if (!c.Followed) {
+        EXPECT_NE(why.find(u"symbolic link"), std::u16string::npos) << Utf16ToUtf8(why);
+      }
     }
   }
 }
@@ -116,6 +120,33 @@ TEST(SaveRules, AProcessHiddenFromProcIsAliveUnlessNoneIsThere) {
     TidyFolderOf(PathText(dir.File("run.dif")));
   }
   EXPECT_FALSE(FileExists(dir.File(name)));
+}
+
+// A temporary that an interruption could not find is never written: when
+// every place to remember one is taken, the next is refused with a reason.
+TEST(SaveRules, ATemporaryThatCannotBeRememberedIsRefused) {
+  TempDir dir;
+  const NativeName folder = dir.path() + "/";
+  std::vector<std::pair<FileHandle, NativeName>> held;
+  for (;;) {
+    NativeName name;
+    FileHandle file(CreateTemporary(folder, 0600, name));
+    if (!file.Open()) {
+      EXPECT_EQ(errno, EMFILE);
+      EXPECT_TRUE(name.empty());
+      break;
+    }
+    held.emplace_back(std::move(file), name);
+    ASSERT_LT(held.size(), 1000u) << "every temporary was taken";
+  }
+  EXPECT_GE(held.size(), 4u);
+  EXPECT_EQ(FolderEntries(dir.path()).size(), held.size()) << "the refused one stayed";
+  for (auto& [file, name] : held) {
+    TemporaryClosing(name);
+    file.Close();
+    unlink(name.c_str());
+    ForgetTemporary(name);
+  }
 }
 
 // A settings file larger than any the program writes is neither read nor
