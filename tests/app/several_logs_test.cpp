@@ -219,4 +219,34 @@ TEST(SeveralLogs, ALogWhoseReadFailsMidwayIsNamedAndNotConverted) {
   EXPECT_FALSE(FileExists(dir.File("broken.dif")));
 }
 
+// The settings file the window program cannot save, or will not read, is
+// named in a message; the run goes on with what it has.
+TEST(SeveralLogs, ASettingsFileNotSavedOrLeftAloneIsNamed) {
+  TempDir dir;
+  const std::u16string log = U(WriteLog(dir, "run.csv", kColumns, 2));
+  {
+    FaultPlan plan;
+#ifdef _WIN32
+    plan.FailAt(SystemCall::Rename, 2, Fault{Fault::Kind::Error, ERROR_DISK_FULL});  // the export's, then the save's
+#else
+    plan.FailAt(SystemCall::Rename, 2, Fault{Fault::Kind::Error, ENOSPC});
+#endif
+    const Started run = Start(dir, {log}, {});
+    EXPECT_TRUE(plan.Struck());
+    ASSERT_EQ(run.Messages.size(), 1u);
+    EXPECT_TRUE(run.Messages[0].starts_with(u"The settings could not be saved:\n" + U(dir.File("quarn2dif.ini"))))
+        << Utf16ToUtf8(run.Messages[0]);
+  }
+  EXPECT_FALSE(FileExists(dir.File("quarn2dif.ini")));
+
+  const std::string large = "; " + std::string(2 << 20, 'x') + "\n[Channel1]\nName = kept\n";
+  WriteBytes(dir.File("quarn2dif.ini"), large);
+  const Started run = Start(dir, {log}, {});
+  EXPECT_TRUE(run.WindowShown);
+  ASSERT_EQ(run.Messages.size(), 1u);
+  EXPECT_TRUE(run.Messages[0].starts_with(u"The settings file is left alone, and the defaults are used:\n"))
+      << Utf16ToUtf8(run.Messages[0]);
+  EXPECT_EQ(ReadBytes(dir.File("quarn2dif.ini")), large);
+}
+
 }  // namespace
