@@ -13,6 +13,12 @@ std::u16string NoLogMessage(const std::vector<LogProblem>& problems) {
     constexpr std::u16string_view kRead = u"cannot be read: ";
     std::u16string reason = problems[0].Reason;
     if (reason.starts_with(kRead)) reason.erase(0, kRead.size());
+    // The commonest case on Windows: the logging program still holds its log.
+    if (reason == u"in use by another program") {
+      reason =
+          u"Another program has it open, perhaps the logging program. Close that program, or copy the log "
+          u"and open the copy.";
+    }
     return u"The log could not be read:\n" + ReadablePath(problems[0].File) + u"\n\n" + reason;
   }
   ProgramState none;
@@ -24,13 +30,12 @@ std::u16string NoLogMessage(const std::vector<LogProblem>& problems) {
 int RunStages(const Frontend& frontend, std::u16string_view settingsPath, std::vector<std::u16string> logs) {
   ProgramState state;
   ApplyDefaults(state.Table);
-  const bool chosen = logs.empty();
-  if (chosen) logs = frontend.ChooseLogs();
+  if (logs.empty()) logs = frontend.ChooseLogs();
   if (logs.empty()) return 0;  // cancelled: nothing is read or written
   if (!OpenLogs(state, logs)) {
-    // One log chosen in the dialog ends silently, as it always did; a log
-    // named on the command line, or one of several, is reported.
-    if ((!chosen || logs.size() > 1) && frontend.ShowMessage) frontend.ShowMessage(NoLogMessage(state.LeftOut));
+    // Every log that cannot be read is named, chosen in the dialog or given:
+    // ending in silence would look like a success.
+    if (frontend.ShowMessage) frontend.ShowMessage(NoLogMessage(state.LeftOut));
     return 0;
   }
 

@@ -153,7 +153,7 @@ Started Start(const TempDir& dir, const std::vector<std::u16string>& given, cons
   return run;
 }
 
-TEST(SeveralLogs, LogsThatCannotBeReadAreNamedUnlessOneWasChosenInTheDialog) {
+TEST(SeveralLogs, LogsThatCannotBeReadAreNamedWhereverTheyCameFrom) {
   TempDir dir;
   const std::u16string missing = U(dir.File("missing.csv"));
   const std::u16string good = U(WriteLog(dir, "good.csv", kColumns, 2));
@@ -174,7 +174,8 @@ TEST(SeveralLogs, LogsThatCannotBeReadAreNamedUnlessOneWasChosenInTheDialog) {
 
   Started chosen = Start(dir, {}, {missing});
   EXPECT_FALSE(chosen.WindowShown);
-  EXPECT_TRUE(chosen.Messages.empty());  // as ever: the run ends without a word
+  ASSERT_EQ(chosen.Messages.size(), 1u);
+  EXPECT_TRUE(chosen.Messages[0].starts_with(u"The log could not be read:\n" + missing + u"\n\n"));
 
   Started severalChosen = Start(dir, {}, {missing, U(dir.File("gone.csv"))});
   EXPECT_FALSE(severalChosen.WindowShown);

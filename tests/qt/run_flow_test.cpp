@@ -82,7 +82,8 @@ TEST(ProgramRun, ALogThatCannotBeReadEndsTheRunAsAMissingOne) {
       }
       return std::vector{Utf8ToUtf16(path)};
     };
-    frontend.ShowMessage = [&](const std::u16string&) { ADD_FAILURE() << "one log chosen ends silently"; };
+    std::vector<std::u16string> messages;
+    frontend.ShowMessage = [&](const std::u16string& message) { messages.push_back(message); };
     frontend.RunWindow = [&](ProgramState&) {
       run.WindowShown = true;
       return true;
@@ -90,6 +91,11 @@ TEST(ProgramRun, ALogThatCannotBeReadEndsTheRunAsAMissingOne) {
     EXPECT_EQ(RunStages(frontend, Utf8ToUtf16(run.Settings)), 0) << kind;
     EXPECT_FALSE(run.WindowShown) << kind;
     EXPECT_FALSE(FileExists(run.Settings)) << kind;
+    // Named, as the same log given as an argument is; a log in use says what to do.
+    ASSERT_EQ(messages.size(), 1u) << kind;
+    EXPECT_TRUE(messages[0].starts_with(u"The log could not be read:\n" + Utf8ToUtf16(path) + u"\n\n")) << kind;
+    EXPECT_EQ(messages[0].ends_with(u"Close that program, or copy the log and open the copy."), kind == "locked")
+        << kind;
     if (holder >= 0) close(holder);
   }
 }
