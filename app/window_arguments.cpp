@@ -49,6 +49,25 @@ std::u16string UsageErrorText(const std::u16string& problem) {
   return u"quarn2dif: " + problem + u"\nTry 'quarn2dif --help' for more information.\n";
 }
 
+std::u16string ReflowedText(std::u16string_view text) {
+  std::u16string flowed;
+  bool inParagraph = false;
+  while (!text.empty()) {
+    const size_t end = text.find(u'\n');
+    const std::u16string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::u16string_view::npos ? text.size() : end + 1);
+    // A line that starts with a space is a line of its own: an option and what it does.
+    const bool prose = !line.empty() && line.front() != u' ';
+    if (inParagraph && prose) {
+      flowed.back() = u' ';
+    }
+    flowed += line;
+    flowed += u'\n';
+    inParagraph = prose;
+  }
+  return flowed;
+}
+
 std::u16string AnswerText(const WindowArguments& arguments) {
   switch (arguments.Action) {
     case WindowAction::Help:

@@ -26,3 +26,7 @@ std::u16string UsageErrorText(const std::u16string& problem);
 // What the program says for arguments that ask no run: the help, the
 // version, or the usage error.
 std::u16string AnswerText(const WindowArguments& arguments);
+// The same text for a message box, whose font is proportional and which
+// wraps lines itself: each paragraph on one line; blank lines and lines that
+// start with a space (the options) stay as they are.
+std::u16string ReflowedText(std::u16string_view text);

@@ -72,6 +72,11 @@ int wmain(int argc, wchar_t** argv) {
   // getopt_long reads UTF-8; the texts come back from it unchanged.
   std::vector<std::string> arguments;
   for (int i = 0; i < argc; ++i) {
+    // "/?" asks for the help, as every Windows console tool answers it.
+    if (i > 0 && std::wstring_view(argv[i]) == L"/?") {
+      arguments.emplace_back("--help");
+      continue;
+    }
     for (const std::wstring& argument : Expanded(argv[i], i == 0)) {
       arguments.push_back(
           Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(argument.c_str()), argument.size())));

@@ -21,7 +21,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // No console: --help, --version and a usage error answer in a message box.
   if (arguments.Action != WindowAction::Run) {
     const bool usage = arguments.Action == WindowAction::UsageError;
-    const std::u16string text = AnswerText(arguments);
+    const std::u16string text = ReflowedText(AnswerText(arguments));
     MessageBoxW(nullptr, std::wstring(text.begin(), text.end()).c_str(), L"quarn2dif",
                 MB_OK | (usage ? MB_ICONWARNING : MB_ICONINFORMATION));
     return usage ? 2 : 0;

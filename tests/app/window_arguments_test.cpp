@@ -53,4 +53,14 @@ TEST(WindowArguments, TextsSayWhatAUserNeeds) {
   EXPECT_EQ(AnswerText(ParseWindowArguments({u"--help"})), help);
 }
 
+// A message box wraps by itself in a proportional font: each paragraph is one
+// line there, and the options stay one a line.
+TEST(WindowArguments, AMessageBoxGetsParagraphsNotTerminalLines) {
+  EXPECT_EQ(ReflowedText(u"One\nparagraph here.\n\nAnother\none.\n  --help    show\n  --version show\n"),
+            u"One paragraph here.\n\nAnother one.\n  --help    show\n  --version show\n");
+  const std::u16string box = ReflowedText(WindowHelpText());
+  EXPECT_NE(box.find(u"Without a log it asks for one"), std::u16string::npos) << Utf16ToUtf8(box);
+  EXPECT_NE(box.find(u"\n  --help      show this help and exit\n"), std::u16string::npos);
+}
+
 }  // namespace

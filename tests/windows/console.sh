@@ -46,4 +46,7 @@ $folder\\b.dif" ] || fail "*.csv listed as '$out'"
 run 'none*.csv'
 [ "$code" = 1 ] || fail "none*.csv: exit $code"
 case "$err" in *'none*.csv: cannot be read'*) ;; *) fail "none*.csv: '$err'" ;; esac
-echo "relative names, wildcards, case and separators as a Windows console tool"
+run /?
+[ "$code" = 0 ] || fail "/?: exit $code: $err"
+case "$out" in "Usage: quarn2dif-batch"*) ;; *) fail "/? printed '$out'" ;; esac
+echo "relative names, wildcards, case, separators and /? as a Windows console tool"
