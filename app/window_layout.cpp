@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <iterator>
 #include <limits>
+#include <string>
 
 #include "app/several_logs.h"
+#include "system/utf.h"
 
 namespace {
 
@@ -39,9 +41,72 @@ std::vector<WindowControl> WindowControls(int32_t columnCount) {
   return controls;
 }
 
-std::u16string AccessibleName(int id, const std::u16string& channelName) {
-  const int column = std::clamp(id / 10 - kEnabledBoxBase / 10, 0, static_cast<int>(std::size(kHeadings)) - 1);
-  return std::u16string(kHeadings[column].Text) + u": " + channelName;
+std::u16string AccessibleName(int id, std::u16string_view channelName, int32_t color) {
+  // In the order of a row's bases, 100 to 150.
+  static constexpr std::u16string_view kWhat[] = {u"enabled", u"name", u"unit", u"colour", u"minimum", u"maximum"};
+  const int column = std::clamp(id / 10 - kEnabledBoxBase / 10, 0, static_cast<int>(std::size(kWhat)) - 1);
+  while (!channelName.empty() && channelName.front() == u' ') channelName.remove_prefix(1);
+  while (!channelName.empty() && channelName.back() == u' ') channelName.remove_suffix(1);
+  std::u16string name = u"Row " + Utf8ToUtf16(std::to_string(id % 10)) + u", ";
+  name += channelName.empty() ? std::u16string(u"unnamed") : std::u16string(channelName);
+  name += u": ";
+  name += kWhat[column];
+  if (id / 10 == kColorSwatchBase / 10) name += u", " + ColourWords(color);
+  return name;
+}
+
+std::u16string ColourWords(int32_t color) {
+  struct Named {
+    const char16_t* Name;
+    int R, G, B;
+  };
+  static constexpr Named kNamed[] = {
+      {u"black", 0, 0, 0},       {u"white", 255, 255, 255}, {u"grey", 128, 128, 128},   {u"silver", 192, 192, 192},
+      {u"red", 255, 0, 0},       {u"dark red", 128, 0, 0},  {u"orange", 255, 165, 0},   {u"yellow", 255, 255, 0},
+      {u"olive", 128, 128, 0},   {u"green", 0, 255, 0},     {u"dark green", 0, 128, 0}, {u"cyan", 0, 255, 255},
+      {u"teal", 0, 128, 128},    {u"blue", 0, 0, 255},      {u"navy", 0, 0, 128},       {u"purple", 128, 0, 128},
+      {u"magenta", 255, 0, 255}, {u"pink", 255, 192, 203},  {u"brown", 139, 69, 19},
+  };
+  const int r = color & 0xFF;
+  const int g = (color >> 8) & 0xFF;
+  const int b = (color >> 16) & 0xFF;
+  const Named* nearest = &kNamed[0];
+  int best = std::numeric_limits<int>::max();
+  for (const Named& n : kNamed) {
+    const int distance = (n.R - r) * (n.R - r) + (n.G - g) * (n.G - g) + (n.B - b) * (n.B - b);
+    if (distance < best) {
+      best = distance;
+      nearest = &n;
+    }
+  }
+  return std::u16string(nearest->Name) + u" (" + Utf8ToUtf16(std::to_string(r)) + u", " +
+         Utf8ToUtf16(std::to_string(g)) + u", " + Utf8ToUtf16(std::to_string(b)) + u")";
+}
+
+std::u16string RangeProblem(std::u16string_view text) {
+  // A sign, digits with at most one point among them, and an exponent.
+  size_t i = 0;
+  const auto digits = [&] {
+    const size_t start = i;
+    while (i < text.size() && text[i] >= u'0' && text[i] <= u'9') ++i;
+    return i - start;
+  };
+  if (text.empty()) return {};
+  if (text[i] == u'+' || text[i] == u'-') ++i;
+  size_t mantissa = digits();
+  if (i < text.size() && text[i] == u'.') {
+    ++i;
+    mantissa += digits();
+  }
+  bool number = mantissa > 0;
+  if (number && i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
+    ++i;
+    if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) ++i;
+    number = digits() > 0;
+  }
+  if (number && i == text.size()) return {};
+  return u"Not a number. LibreOffice Calc stops reading the DIF file at this cell and shows only the rows before "
+         u"it, without a word; write numbers with a point, as 0.6.";
 }
 
 std::u16string_view StatusFileName(std::u16string_view logPath) {

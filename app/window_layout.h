@@ -52,8 +52,21 @@ struct WindowControl {
 // then "Convert" and "Reset": the order of creation and of Tab.
 std::vector<WindowControl> WindowControls(int32_t columnCount);
 
-// What a screen reader says for a row's control: its heading and the channel.
-std::u16string AccessibleName(int id, const std::u16string& channelName);
+// What a screen reader says for a row's control: the row, the channel as its
+// name field now reads, and what the control is ("Row 3, Lambda: enabled",
+// "Row 3, Lambda: colour, red (255, 0, 0)"); color is read for a swatch.
+std::u16string AccessibleName(int id, std::u16string_view channelName, int32_t color = 0);
+// What a screen reader adds for a row's text field: the key to its colour.
+inline constexpr std::u16string_view kFieldDescription = u"F4 or Ctrl+Space opens the colour picker of this row";
+// The names of the controls outside the rows.
+inline constexpr std::u16string_view kProgressName = u"Export progress";
+inline constexpr std::u16string_view kStatusName = u"Log file";
+// A colour (0x00BBGGRR) in words, the nearest of a few everyone knows, and in
+// numbers: "red (255, 0, 0)".
+std::u16string ColourWords(int32_t color);
+// Why a Min or Max text is no number a reader of DIF files takes ("" when it
+// is one, or empty): what a field holding it shows as its tooltip.
+std::u16string RangeProblem(std::u16string_view text);
 
 // Status bar field 0: the log's file name, after its last slash or backslash.
 std::u16string_view StatusFileName(std::u16string_view logPath);

@@ -1,6 +1,7 @@
 #include "app/window_presenter.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "app/several_logs.h"
@@ -11,6 +12,22 @@ namespace {
 // each step would cost the export more than it shows.
 constexpr std::chrono::milliseconds kProgressEvery{50};
 
+constexpr int kRowBases[] = {kEnabledBoxBase,  kNameFieldBase, kUnitFieldBase,
+                             kColorSwatchBase, kMinFieldBase,  kMaxFieldBase};
+
+// The row as a screen reader says it: the channel as its name field now reads.
+void NameRow(WindowPresenter& p, int k) {
+  if (!p.View.NameControl) return;
+  const std::u16string channel = p.View.Text(kNameFieldBase + k);
+  for (const int base : kRowBases) {
+    p.View.NameControl(base + k, AccessibleName(base + k, channel, p.State.Table[k].Color));
+  }
+}
+
+void MarkRange(WindowPresenter& p, int id) {
+  if (p.View.MarkField) p.View.MarkField(id, RangeProblem(p.View.Text(id)));
+}
+
 void ShowRow(WindowPresenter& p, int k) {
   const Channel& c = p.State.Table[k];
   p.View.SetBox(kEnabledBoxBase + k, c.Enabled != 0);
@@ -19,17 +36,27 @@ void ShowRow(WindowPresenter& p, int k) {
                                    std::pair{kMinFieldBase, &c.Min}, std::pair{kMaxFieldBase, &c.Max}}) {
     p.View.SetText(base + k, *text);
   }
-  if (p.View.NameControl) {
-    for (const int base :
-         {kEnabledBoxBase, kNameFieldBase, kUnitFieldBase, kColorSwatchBase, kMinFieldBase, kMaxFieldBase}) {
-      p.View.NameControl(base + k, AccessibleName(base + k, c.Name));
-    }
+  NameRow(p, k);
+  MarkRange(p, kMinFieldBase + k);
+  MarkRange(p, kMaxFieldBase + k);
+}
+
+// From "Convert" on, nothing that changes the table can be used: the later
+// logs of the run take the table as it was.
+void BecomeBusy(WindowPresenter& p) {
+  p.Busy = true;
+  if (!p.View.SetEnabled) return;
+  for (int k = 1; k <= RowCount(p.State); ++k) {
+    for (const int base : kRowBases) p.View.SetEnabled(base + k, false);
   }
+  p.View.SetEnabled(kConvertButtonId, false);
+  p.View.SetEnabled(kResetButtonId, false);
 }
 
 void Convert(WindowPresenter& p) {
   if (p.Converted) return;
   p.Converted = true;
+  BecomeBusy(p);
   std::vector<RowTexts> typed;
   for (int k = 1; k <= RowCount(p.State); ++k) {
     typed.push_back({p.View.Text(kNameFieldBase + k), p.View.Text(kUnitFieldBase + k), p.View.Text(kMinFieldBase + k),
@@ -51,11 +78,17 @@ void Convert(WindowPresenter& p) {
 int RowCount(const ProgramState& state) { return std::max(UsedSlots(state.Log.ColumnCount) - 1, 0); }
 
 void ShowTable(WindowPresenter& p) {
-  for (int k = 1; k <= RowCount(p.State); ++k) ShowRow(p, k);
+  for (int k = 1; k <= RowCount(p.State); ++k) {
+    ShowRow(p, k);
+    if (!p.View.Describe) continue;
+    for (const int base : {kNameFieldBase, kUnitFieldBase, kMinFieldBase, kMaxFieldBase}) {
+      p.View.Describe(base + k, std::u16string(kFieldDescription));
+    }
+  }
 }
 
 void ControlClicked(WindowPresenter& p, int id, bool checked) {
-  if (p.Closed) return;
+  if (p.Closed || p.Busy) return;
   if (id == kConvertButtonId) {
     Convert(p);
   } else if (id == kResetButtonId) {
@@ -66,8 +99,28 @@ void ControlClicked(WindowPresenter& p, int id, bool checked) {
   } else if (id > kColorSwatchBase && id <= kColorSwatchBase + RowCount(p.State)) {
     const int k = id - kColorSwatchBase;
     const int32_t chosen = p.View.PickColor(p.State.Table[k].Color);
-    if (ChooseColour(p.State, k, chosen)) p.View.ShowColor(id, chosen);
+    if (ChooseColour(p.State, k, chosen)) {
+      p.View.ShowColor(id, chosen);
+      NameRow(p, k);
+    }
   }
+}
+
+void TextEdited(WindowPresenter& p, int id) {
+  const int k = id % 10;
+  if (k < 1 || k > RowCount(p.State)) return;
+  if (id == kNameFieldBase + k) NameRow(p, k);
+  if (id == kMinFieldBase + k || id == kMaxFieldBase + k) MarkRange(p, id);
+}
+
+void ColourKey(WindowPresenter& p, int id) {
+  const int k = id % 10;
+  const int base = id - k;
+  if (k < 1 || k > RowCount(p.State) ||
+      std::find(std::begin(kRowBases), std::end(kRowBases), base) == std::end(kRowBases)) {
+    return;
+  }
+  ControlClicked(p, kColorSwatchBase + k);
 }
 
 void WindowClosed(WindowPresenter& p) { p.Closed = true; }

@@ -18,6 +18,11 @@ struct WindowView {
   std::function<std::u16string(int id)> Text;
   std::function<void(int id, int32_t color)> ShowColor;                 // 0x00BBGGRR
   std::function<void(int id, const std::u16string& name)> NameControl;  // for screen readers; may be empty
+  std::function<void(int id, const std::u16string& text)> Describe;     // for screen readers; may be empty
+  // Marks a Min or Max field that holds no number, with why as its tooltip;
+  // an empty why takes the mark away. May be empty.
+  std::function<void(int id, const std::u16string& why)> MarkField;
+  std::function<void(int id, bool enabled)> SetEnabled;  // may be empty
   std::function<void(int32_t position)> ShowProgress;
   std::function<int32_t(int32_t current)> PickColor;               // the chosen colour, or -1 when cancelled
   std::function<void(const std::u16string& message)> ShowMessage;  // what was not converted
@@ -28,6 +33,7 @@ struct WindowPresenter {
   ProgramState& State;
   WindowView View;
   bool Converted = false;  // "Convert" runs once, whatever clicks queued up
+  bool Busy = false;       // from "Convert" on: nothing changes the table the later logs take
   bool Closed = false;     // after the close event, clicks change nothing
   std::chrono::steady_clock::time_point LastProgress{};
 };
@@ -36,6 +42,11 @@ struct WindowPresenter {
 void ShowTable(WindowPresenter& p);
 // A click on control id: a box (checked as it now shows), a swatch, a button.
 void ControlClicked(WindowPresenter& p, int id, bool checked = false);
+// The user changed the text of field id: a name renames its row for screen
+// readers, a Min or Max is marked while it holds no number.
+void TextEdited(WindowPresenter& p, int id);
+// F4 or Ctrl+Space on a row's control id: its row's colour picker.
+void ColourKey(WindowPresenter& p, int id);
 // The close event came: later clicks change nothing.
 void WindowClosed(WindowPresenter& p);
 // The export's progress: drawn at most every 50 ms, and always at maximum.

@@ -51,11 +51,37 @@ TEST(WindowLayout, ControlsInCreationOrderForAnyNumberOfColumns) {
             (std::vector<int>{480, 370, 20, 200, 275}));
 }
 
-TEST(WindowLayout, EveryRowControlIsNamedByItsHeadingAndChannel) {
-  const std::pair<int, std::u16string> cases[] = {{101, u"In use: Lambda"}, {112, u"Fieldname: Lambda"},
-                                                  {123, u"Unit: Lambda"},   {134, u"Color: Lambda"},
-                                                  {145, u"Min: Lambda"},    {159, u"Max: Lambda"}};
-  for (const auto& [id, name] : cases) EXPECT_EQ(AccessibleName(id, u"Lambda"), name) << id;
+// Each row control says its row, its channel and what it is; a channel
+// without a name still has a row, and a swatch says its colour in words.
+TEST(WindowLayout, EveryRowControlIsNamedByItsRowChannelAndJob) {
+  const std::pair<int, std::u16string> cases[] = {
+      {101, u"Row 1, Lambda: enabled"}, {112, u"Row 2, Lambda: name"},
+      {123, u"Row 3, Lambda: unit"},    {134, u"Row 4, Lambda: colour, red (255, 0, 0)"},
+      {145, u"Row 5, Lambda: minimum"}, {159, u"Row 9, Lambda: maximum"}};
+  for (const auto& [id, name] : cases) EXPECT_EQ(AccessibleName(id, u"Lambda", 0x0000FF), name) << id;
+  EXPECT_EQ(AccessibleName(102, u"  "), u"Row 2, unnamed: enabled");
+  EXPECT_EQ(AccessibleName(131, u" AFR ", 0), u"Row 1, AFR: colour, black (0, 0, 0)");
+}
+
+TEST(WindowLayout, ColoursAreSaidInWordsAndNumbers) {
+  const std::pair<int32_t, std::u16string> cases[] = {
+      {14418139, u"magenta (219, 0, 220)"},  // the default of the first channel, 0x00BBGGRR
+      {16711680, u"blue (0, 0, 255)"},      {0x00FFFF, u"yellow (255, 255, 0)"},
+      {0x7F7F7F, u"grey (127, 127, 127)"},  {0xFFFFFF, u"white (255, 255, 255)"},
+  };
+  for (const auto& [colour, words] : cases) EXPECT_EQ(ColourWords(colour), words) << colour;
+}
+
+// A Min or Max that no reader takes as a number is flagged; the bytes it
+// puts in the file stay as typed.
+TEST(WindowLayout, RangesThatAreNoNumbersAreFlagged) {
+  for (const std::u16string_view number : {u"", u"0.6", u"-700", u"+5", u"1.", u".5", u"1e3", u"2.5E-2", u"10000"}) {
+    EXPECT_EQ(RangeProblem(number), u"") << Utf16ToUtf8(std::u16string(number));
+  }
+  for (const std::u16string_view text : {u"0,6", u"abc", u"-", u".", u"1e", u" 1", u"1 ", u"1.2.3", u"0x1F"}) {
+    EXPECT_NE(RangeProblem(text).find(u"LibreOffice Calc stops reading"), std::u16string::npos)
+        << Utf16ToUtf8(std::u16string(text));
+  }
 }
 
 ProgramState ThreeChannels() {

@@ -24,6 +24,8 @@ struct Recorded {
   std::map<int, std::u16string> Texts;  // what a field shows; the user may type over it
   std::map<int, int32_t> Colors;
   std::map<int, std::u16string> Names;
+  std::map<int, std::u16string> Marks;  // the tooltip of a marked field; "" when unmarked
+  std::map<int, bool> Enabled;
   std::vector<int32_t> Progress;
   std::vector<int32_t> PickerOpenedWith;
   int32_t PickerAnswer = -1;
@@ -38,6 +40,8 @@ WindowView RecordingView(Recorded& r) {
   v.Text = [&r](int id) { return r.Texts[id]; };
   v.ShowColor = [&r](int id, int32_t color) { r.Colors[id] = color; };
   v.NameControl = [&r](int id, const std::u16string& name) { r.Names[id] = name; };
+  v.MarkField = [&r](int id, const std::u16string& why) { r.Marks[id] = why; };
+  v.SetEnabled = [&r](int id, bool enabled) { r.Enabled[id] = enabled; };
   v.ShowProgress = [&r](int32_t position) { r.Progress.push_back(position); };
   v.PickColor = [&r](int32_t current) {
     r.PickerOpenedWith.push_back(current);
@@ -74,10 +78,62 @@ TEST(WindowPresenter, ShowsEveryRowAsTheTableHasIt) {
     EXPECT_EQ(w.Seen.Texts[kUnitFieldBase + k], c.Unit) << k;
     EXPECT_EQ(w.Seen.Texts[kMinFieldBase + k], c.Min) << k;
     EXPECT_EQ(w.Seen.Texts[kMaxFieldBase + k], c.Max) << k;
-    EXPECT_EQ(w.Seen.Names[kMaxFieldBase + k], u"Max: " + c.Name) << k;
+    EXPECT_EQ(w.Seen.Names[kMaxFieldBase + k], u"Row " + Utf8ToUtf16(std::to_string(k)) + u", " + c.Name + u": maximum")
+        << k;
   }
   EXPECT_EQ(w.Seen.Texts[kNameFieldBase + 2], u"Engine speed");
   EXPECT_EQ(w.Seen.Boxes.size(), 3u);
+}
+
+// What a screen reader says follows the row as it now reads: a typed name,
+// a new colour; and F4 on any of the row's controls opens its picker.
+TEST(WindowPresenter, NamesFollowTheRowAsItNowReads) {
+  Opened w;
+  EXPECT_EQ(w.Seen.Names[kEnabledBoxBase + 1], u"Row 1, Lambda: enabled");
+  w.Seen.Texts[kNameFieldBase + 1] = u"AFR front";
+  TextEdited(w.Presenter, kNameFieldBase + 1);
+  EXPECT_EQ(w.Seen.Names[kEnabledBoxBase + 1], u"Row 1, AFR front: enabled");
+  EXPECT_EQ(w.Seen.Names[kMaxFieldBase + 1], u"Row 1, AFR front: maximum");
+  EXPECT_EQ(w.State.Table[1].Name, u"Lambda");  // the table waits for "Convert"
+
+  w.Seen.PickerAnswer = 0x0000FF;
+  ColourKey(w.Presenter, kUnitFieldBase + 1);
+  ASSERT_EQ(w.Seen.PickerOpenedWith.size(), 1u);
+  EXPECT_EQ(w.Seen.Names[kColorSwatchBase + 1], u"Row 1, AFR front: colour, red (255, 0, 0)");
+  ColourKey(w.Presenter, kConvertButtonId);  // no row: no picker
+  EXPECT_EQ(w.Seen.PickerOpenedWith.size(), 1u);
+}
+
+TEST(WindowPresenter, ARangeThatIsNoNumberIsMarkedWhileItHoldsOne) {
+  Opened w;
+  EXPECT_EQ(w.Seen.Marks[kMinFieldBase + 1], u"");
+  w.Seen.Texts[kMinFieldBase + 1] = u"0,6";
+  TextEdited(w.Presenter, kMinFieldBase + 1);
+  EXPECT_NE(w.Seen.Marks[kMinFieldBase + 1], u"");
+  w.Seen.Texts[kMinFieldBase + 1] = u"0.6";
+  TextEdited(w.Presenter, kMinFieldBase + 1);
+  EXPECT_EQ(w.Seen.Marks[kMinFieldBase + 1], u"");
+}
+
+// From "Convert" on, the table is the one the later logs take: every control
+// that would change it is disabled, and clicks that reach the presenter anyway change nothing.
+TEST(WindowPresenter, NothingChangesTheTableWhileItExports) {
+  Opened w;
+  w.Presenter.View.ShowProgress = [&](int32_t) {
+    for (const int id : {kEnabledBoxBase + 1, kColorSwatchBase + 2, kResetButtonId, kNameFieldBase + 3}) {
+      EXPECT_FALSE(w.Seen.Enabled.at(id)) << id;
+    }
+    ControlClicked(w.Presenter, kEnabledBoxBase + 1, false);
+    ControlClicked(w.Presenter, kResetButtonId);
+    w.Seen.PickerAnswer = 0;
+    ColourKey(w.Presenter, kNameFieldBase + 2);
+  };
+  const ChannelTable before = w.State.Table;
+  ControlClicked(w.Presenter, kConvertButtonId);
+  EXPECT_EQ(w.State.Table[1].Enabled, before[1].Enabled);
+  EXPECT_EQ(w.State.Table[2].Color, before[2].Color);
+  EXPECT_TRUE(w.Seen.PickerOpenedWith.empty());
+  EXPECT_EQ(w.Seen.Closes, 1);
 }
 
 TEST(WindowPresenter, ClicksChangeTheTableAtOnce) {
