@@ -32,7 +32,7 @@ void ColorSwatch::mouseMoveEvent(QMouseEvent* event) {
 void ColorSwatch::mouseReleaseEvent(QMouseEvent* event) {
   const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
   pressed_ = false;
-  if (click && onClick) onClick();
+  if (click) Press();
 }
 
 void ColorSwatch::mouseDoubleClickEvent(QMouseEvent*) { pressed_ = false; }

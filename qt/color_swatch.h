@@ -12,6 +12,11 @@ class ColorSwatch : public QLabel {
   // Paints a new 20 x 20 image of color (0x00BBGGRR) and shows it instead of the old.
   void ShowColor(int32_t color);
 
+  // As a click: a screen reader's press, and a click of the mouse.
+  void Press() const {
+    if (onClick) onClick();
+  }
+
   std::function<void()> onClick;
 
  protected:

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 
 #include "app/several_logs.h"
 #include "app/window_placement.h"
+#include "qt/accessible.h"
 #include "qt/color_swatch.h"
 #include "qt/dialogs.h"
 #include "qt/qt_text.h"
@@ -61,6 +63,8 @@ class RowCheckBox : public QCheckBox {
 }  // namespace
 
 SettingsWindow::SettingsWindow(ProgramState& state) : QWidget(nullptr), state_(state), presenter_{state, WindowView{}} {
+  InstallAccessibility();
+  setObjectName(QLatin1String(kSettingsWindowName));
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                  Qt::MSWindowsFixedSizeDialogHint);
   setWindowTitle(kQtWindowTitle);
@@ -81,11 +85,15 @@ SettingsWindow::SettingsWindow(ProgramState& state) : QWidget(nullptr), state_(s
       case ControlKind::CheckBox: {
         auto* box = Place(new RowCheckBox(this), c.Id, c.X, c.Y, c.Width, c.Height);
         connect(box, &QCheckBox::toggled, this, [this, id](bool checked) { ControlClicked(presenter_, id, checked); });
+        box->installEventFilter(this);
         break;
       }
-      case ControlKind::TextField:
-        TextField(this, c.Id, c.X, c.Y, c.Width);
+      case ControlKind::TextField: {
+        QLineEdit* field = TextField(this, c.Id, c.X, c.Y, c.Width);
+        connect(field, &QLineEdit::textChanged, this, [this, id] { TextEdited(presenter_, id); });
+        field->installEventFilter(this);
         break;
+      }
       case ControlKind::Swatch:
         Place(new ColorSwatch(this), c.Id, c.X, c.Y, c.Width, c.Height)->onClick = [this, id] {
           ControlClicked(presenter_, id);
@@ -95,6 +103,7 @@ SettingsWindow::SettingsWindow(ProgramState& state) : QWidget(nullptr), state_(s
         auto* button = Place(new QPushButton(ToQString(c.Text), this), c.Id, c.X, c.Y, c.Width, c.Height);
         if (c.Id == kConvertButtonId) convert_ = button;
         connect(button, &QPushButton::clicked, this, [this, id] { ControlClicked(presenter_, id); });
+        button->installEventFilter(this);
         break;
       }
     }
@@ -125,6 +134,24 @@ WindowView SettingsWindow::View() {
   view.Text = [this](int id) { return ToText(static_cast<QLineEdit*>(Control(id))->text()); };
   view.ShowColor = [this](int id, int32_t color) { static_cast<ColorSwatch*>(Control(id))->ShowColor(color); };
   view.NameControl = [this](int id, const std::u16string& name) { Control(id)->setAccessibleName(ToQString(name)); };
+  view.Describe = [this](int id, const std::u16string& text) {
+    Control(id)->setAccessibleDescription(ToQString(text));
+  };
+  view.MarkField = [this](int id, const std::u16string& why) {
+    auto* field = static_cast<QLineEdit*>(Control(id));
+    // A light red ground while it holds no number; the window's own otherwise.
+    if (!why.empty()) {
+      QPalette marked = field->palette();
+      marked.setColor(QPalette::Base, QColor(255, 210, 210));
+      field->setPalette(marked);
+    } else if (field->testAttribute(Qt::WA_SetPalette)) {
+      field->setPalette(QPalette());
+    }
+    field->setToolTip(ToQString(why));
+    field->setAccessibleDescription(why.empty() ? ToQString(kFieldDescription)
+                                                : ToQString(why) + QLatin1Char(' ') + ToQString(kFieldDescription));
+  };
+  view.SetEnabled = [this](int id, bool enabled) { Control(id)->setEnabled(enabled); };
   view.ShowProgress = [this](int32_t position) { status_->ShowProgress(position); };
   view.PickColor = [this](int32_t current) { return ActiveDialogs().PickColor(this, current); };
   view.ShowMessage = [this](const std::u16string& message) { ActiveDialogs().ShowMessage(this, message); };
@@ -166,6 +193,22 @@ QWidget* SettingsWindow::Control(int controlId) const {
 void SettingsWindow::RunUntilClosed() {
   QEventLoop loop;
   while (!closed_) loop.processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+bool SettingsWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
+  const auto* key = static_cast<QKeyEvent*>(event);
+  const int id = watched->property("ControlId").toInt();
+  if (key->key() == Qt::Key_F4 || (key->key() == Qt::Key_Space && key->modifiers() == Qt::ControlModifier)) {
+    ColourKey(presenter_, id);
+    return true;
+  }
+  if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+      (id == kConvertButtonId || id == kResetButtonId)) {
+    static_cast<QPushButton*>(watched)->click();
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void SettingsWindow::closeEvent(QCloseEvent* event) {

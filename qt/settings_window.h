@@ -34,6 +34,9 @@ class SettingsWindow : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // F4 or Ctrl+Space on a row's control opens its colour picker; Enter on a
+  // button presses it.
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:

@@ -28,11 +28,13 @@ StatusBar::StatusBar(QWidget* parent, const std::u16string& name, const std::u16
   // A name wider than its field loses its middle there; the tooltip has it whole.
   name_->setText(name_->fontMetrics().elidedText(shown, Qt::ElideMiddle, name_->contentsRect().width() - 4));
   name_->setToolTip(ToQString(ReadablePath(tip)));
+  name_->setAccessibleName(ToQString(kStatusName) + QStringLiteral(": ") + shown);
 
   progress_ = new QProgressBar(this);
   progress_->setRange(0, maximum);
   progress_->setValue(0);
   progress_->setTextVisible(false);
+  progress_->setAccessibleName(ToQString(kProgressName));
   progress_->setGeometry(kStatusNameWidth, 0, kProgressFieldWidth, kFieldHeight);
 }
 

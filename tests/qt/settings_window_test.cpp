@@ -370,22 +370,82 @@ QString AccessibleName(QWidget* control) {
   return a != nullptr ? a->text(QAccessible::Name) : QString();
 }
 
-TEST(SettingsWindow, ScreenReadersHearEachControlByHeadingAndChannel) {
+QAccessibleInterface* Accessible(QWidget* control) { return QAccessible::queryAccessibleInterface(control); }
+
+// Each control says its row, its channel as the row now reads, and its job;
+// a typed name renames the row at once; the window is a window, the swatch a
+// button a screen reader can press, the status bar's fields are named.
+TEST(SettingsWindow, ScreenReadersHearEachControlAsItsRowNowReads) {
   OpenWindow w(Columns(2));
   const struct {
     int base;
-    const char* heading;
-  } columns[] = {{100, "In use"}, {110, "Fieldname"}, {120, "Unit"}, {130, "Color"}, {140, "Min"}, {150, "Max"}};
+    const char* job;
+  } columns[] = {{100, "enabled"}, {110, "name"}, {120, "unit"}, {140, "minimum"}, {150, "maximum"}};
   for (const auto& c : columns) {
-    EXPECT_EQ(AccessibleName(w.Window->Control(c.base + 1)),
-              QString::fromLatin1(c.heading) + QStringLiteral(": Lambda"));
-    EXPECT_EQ(AccessibleName(w.Window->Control(c.base + 2)), QString::fromLatin1(c.heading) + QStringLiteral(": RPM"));
+    EXPECT_EQ(AccessibleName(w.Window->Control(c.base + 1)), QStringLiteral("Row 1, Lambda: ") + QLatin1String(c.job));
+    EXPECT_EQ(AccessibleName(w.Window->Control(c.base + 2)), QStringLiteral("Row 2, RPM: ") + QLatin1String(c.job));
   }
-  // Renamed by the settings, named again by "Reset".
-  w.State.Table[1].Name = u"Air fuel";
-  QTest::mouseClick(w.Get<QPushButton>(150), Qt::LeftButton);
-  EXPECT_EQ(AccessibleName(w.Window->Control(121)), QStringLiteral("Unit: Lambda"));
-  EXPECT_EQ(QAccessible::queryAccessibleInterface(w.Window->Control(101))->role(), QAccessible::CheckBox);
+  EXPECT_EQ(AccessibleName(w.Window->Control(131)), QStringLiteral("Row 1, Lambda: colour, magenta (219, 0, 220)"));
+  auto* name = w.Get<QLineEdit>(111);
+  name->selectAll();
+  QTest::keyClicks(name, QStringLiteral("AFR front"));
+  EXPECT_EQ(AccessibleName(w.Window->Control(101)), QStringLiteral("Row 1, AFR front: enabled"));
+  EXPECT_EQ(AccessibleName(w.Window->Control(131)), QStringLiteral("Row 1, AFR front: colour, magenta (219, 0, 220)"));
+  EXPECT_EQ(Accessible(name)->text(QAccessible::Description), ToQString(kFieldDescription));
+
+  EXPECT_EQ(Accessible(w.Window.get())->role(), QAccessible::Window);
+  EXPECT_EQ(Accessible(w.Window->Control(101))->role(), QAccessible::CheckBox);
+  QAccessibleInterface* swatch = Accessible(w.Window->Control(132));
+  EXPECT_EQ(swatch->role(), QAccessible::Button);
+  int opened = 0;
+  ActiveDialogs().PickColor = [&](QWidget*, int32_t) {
+    ++opened;
+    return 0x0000FF;
+  };
+  ASSERT_NE(swatch->actionInterface(), nullptr);
+  swatch->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(AccessibleName(w.Window->Control(132)), QStringLiteral("Row 2, RPM: colour, red (255, 0, 0)"));
+  EXPECT_EQ(AccessibleName(w.Window->statusBar()->progressBar()), ToQString(kProgressName));
+  EXPECT_TRUE(
+      AccessibleName(w.Window->statusBar()->nameField()).startsWith(ToQString(kStatusName) + QStringLiteral(": ")));
+}
+
+// The swatches stay out of the tab order; F4 or Ctrl+Space on any of a row's
+// fields opens its picker, and Enter presses the button that has the focus.
+TEST(SettingsWindow, EverythingIsReachedByKeyboard) {
+  OpenWindow w(Columns(2));
+  std::vector<int32_t> openedWith;
+  ActiveDialogs().PickColor = [&](QWidget*, int32_t color) {
+    openedWith.push_back(color);
+    return -1;
+  };
+  QTest::keyClick(w.Get<QLineEdit>(122), Qt::Key_F4);
+  QTest::keyClick(w.Get<QLineEdit>(141), Qt::Key_Space, Qt::ControlModifier);
+  QTest::keyClick(w.Get<QCheckBox>(102), Qt::Key_F4);
+  EXPECT_EQ(openedWith, (std::vector<int32_t>{w.State.Table[2].Color, w.State.Table[1].Color, w.State.Table[2].Color}));
+  EXPECT_EQ(w.Window->Control(131)->focusPolicy(), Qt::NoFocus);
+
+  w.State.Table[1].Enabled = 0;
+  QTest::keyClick(w.Get<QPushButton>(kResetButtonId), Qt::Key_Return);
+  EXPECT_EQ(w.State.Table[1].Enabled, 1);  // Reset pressed
+}
+
+// A Min typed with a decimal comma is marked while it holds it, with a
+// tooltip that says which reader stops there; its bytes stay as typed.
+TEST(SettingsWindow, ARangeThatIsNoNumberIsMarked) {
+  OpenWindow w(Columns(1));
+  auto* min = w.Get<QLineEdit>(141);
+  const QColor ground = min->palette().color(QPalette::Base);
+  min->selectAll();
+  QTest::keyClicks(min, QStringLiteral("0,6"));
+  EXPECT_TRUE(min->toolTip().contains(QStringLiteral("LibreOffice Calc stops reading")));
+  EXPECT_NE(min->palette().color(QPalette::Base), ground);
+  EXPECT_EQ(min->text(), QStringLiteral("0,6"));
+  min->selectAll();
+  QTest::keyClicks(min, QStringLiteral("0.6"));
+  EXPECT_TRUE(min->toolTip().isEmpty());
+  EXPECT_EQ(min->palette().color(QPalette::Base), ground);
 }
 
 }  // namespace

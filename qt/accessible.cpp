@@ -1,0 +1,38 @@
+#include "qt/accessible.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+
+#include "qt/color_swatch.h"
+
+namespace {
+
+class SwatchAccessible : public QAccessibleWidget {
+ public:
+  explicit SwatchAccessible(ColorSwatch* swatch) : QAccessibleWidget(swatch, QAccessible::Button) {}
+
+  QStringList actionNames() const override { return {pressAction()}; }
+  void doAction(const QString& name) override {
+    if (name == pressAction()) static_cast<ColorSwatch*>(widget())->Press();
+  }
+};
+
+QAccessibleInterface* Interface(const QString&, QObject* object) {
+  auto* widget = qobject_cast<QWidget*>(object);
+  if (widget == nullptr) return nullptr;
+  if (auto* swatch = dynamic_cast<ColorSwatch*>(widget)) return new SwatchAccessible(swatch);
+  if (widget->isWindow() && widget->objectName() == QLatin1String(kSettingsWindowName)) {
+    return new QAccessibleWidget(widget, QAccessible::Window);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void InstallAccessibility() {
+  static const bool installed = [] {
+    QAccessible::installFactory(Interface);
+    return true;
+  }();
+  (void)installed;
+}

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# The window as a screen reader reads it on Linux: through AT-SPI under a
+# real X server, every control named with its row and channel, before and
+# after a name is typed; F4 in a field opens the row's colour picker.
+#   accessibility.sh PROGRAM DATA_DIR
+set -u
+program=$1 data=$2
+
+source "$(dirname "$0")/desktop.sh"
+command -v Xvfb >/dev/null || skip "no Xvfb, so no X server can be started"
+for tool in xdotool xwininfo dbus-run-session; do
+  command -v $tool >/dev/null || fail "$tool is missing (scripts/install-deps installs it)"
+done
+launcher=/usr/libexec/at-spi-bus-launcher
+[ -x $launcher ] || fail "at-spi2-core is missing (scripts/install-deps installs it)"
+/usr/bin/python3 -c "import pyatspi" 2>/dev/null || fail "python3-pyatspi is missing (scripts/install-deps installs it)"
+
+open_scratch a11y
+start_xvfb
+mkdir -p "$work/bin" "$work/logs" "$work/home" "$work/runtime"
+chmod 700 "$work/runtime"
+cp "$program" "$work/bin/quarn2dif"
+cp "$data/run 1.csv" "$work/logs/run 1.csv"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/runtime"
+unset QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME XDG_CURRENT_DESKTOP DESKTOP_SESSION GTK_MODULES
+
+# Everything inside one private session bus, which ends with it.
+export -f until_ok found window_of painted click_at origin settings_window fail
+export work
+dbus-run-session -- bash -c '
+  '"$launcher"' --launch-immediately >"$work/atspi.log" 2>&1 &
+  QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$work/bin/quarn2dif" "$work/logs/run 1.csv" >"$work/app.log" 2>&1 &
+  app=$!
+  tree() { /usr/bin/python3 "'"$e2e_dir"'/read_tree.py" quarn2dif 30 >"$work/$1" 2>&1 || fail "$1: $(cat "$work/$1")"; }
+  has() { grep -qF -- "$2" "$work/$1" || fail "$1 lacks \"$2\":
+$(cat "$work/$1")"; }
+  settings_window
+  tree before
+  for line in "frame	Quarn Settings V0.71" "check box	Row 1, Lambda: enabled" "text	Row 1, Lambda: name" \
+              "text	Row 2, Engine speed: maximum" "push button	Row 1, Lambda: colour, magenta (219, 0, 220)" \
+              "progress bar	Export progress" "label	Log file: run 1.csv" "push button	Convert"; do
+    has before "$line"
+  done
+  has before "F4 or Ctrl+Space opens the colour picker of this row"
+  click_at "$window" 145 50  # row 1 name field
+  xdotool key ctrl+a
+  xdotool type --delay 20 "AFR front"
+  until_ok 10 bash -c "/usr/bin/python3 \"'"$e2e_dir"'/read_tree.py\" quarn2dif 5 2>/dev/null | grep -qF \"Row 1, AFR front: enabled\"" ||
+    fail "the names did not follow the typed name"
+  tree after
+  has after "push button	Row 1, AFR front: colour, magenta (219, 0, 220)"
+  has after "text	Row 2, Engine speed: name"
+  xdotool key F4
+  until_ok 20 found "Select Color" || fail "F4 opened no colour picker"
+  picker=$(window_of "Select Color")
+  xdotool windowfocus --sync "$picker" key Escape
+  kill $app
+  wait $app 2>/dev/null
+  exit 0
+' || exit 1
+echo "accessibility: every control named by row and channel, before and after an edit; F4 opens the picker"
