@@ -429,6 +429,8 @@ TEST(SettingsWindow, EverythingIsReachedByKeyboard) {
   w.State.Table[1].Enabled = 0;
   QTest::keyClick(w.Get<QPushButton>(kResetButtonId), Qt::Key_Return);
   EXPECT_EQ(w.State.Table[1].Enabled, 1);  // Reset pressed
+  QTest::keyClick(w.Get<QPushButton>(kConvertButtonId), Qt::Key_Enter);
+  EXPECT_TRUE(FileExists(w.Dir.File("log.dif")));  // Convert pressed
 }
 
 // A Min typed with a decimal comma is marked while it holds it, with a
