@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "batch/console.h"
 #include "app/program_state.h"
+#include "app/window_layout.h"
 #include "app/window_arguments.h"
 #include "system/log_file.h"
 #include "convert/path_ops.h"
@@ -155,11 +157,28 @@ bool EndsWithDif(std::u16string_view name) {
 }
 
 struct Run {
+  std::set<std::u16string> Warned;  // the ranges warned of already, once a run each
   std::u16string SettingsPath;
   SettingsStore Settings;       // read once, never written
   std::u16string OutputFolder;  // "" beside each log
   std::vector<FileId> Written;  // every file this run wrote
 };
+
+// A Min or Max that no reader takes as a number goes into the file as it is
+// (files and readers may rely on those bytes), but not in silence.
+void WarnOfRanges(const ProgramState& state, Run& run) {
+  for (int k = 1; k < state.Log.ColumnCount && k < kChannelSlots; ++k) {
+    const Channel& c = state.Table[k];
+    if (c.Enabled == 0) continue;
+    for (const auto& [field, text] : {std::pair{u"Min", &c.Min}, std::pair{u"Max", &c.Max}}) {
+      const std::u16string problem = RangeProblem(*text);
+      const std::u16string said = c.Name + u"\n" + field + u"\n" + *text;
+      if (problem.empty() || !run.Warned.insert(said).second) continue;
+      Complain("warning: channel " + std::to_string(k) + " (" + Utf16ToUtf8(c.Name) + "), " + Utf16ToUtf8(field) +
+               " \"" + Utf16ToUtf8(*text) + "\": " + Utf16ToUtf8(problem));
+    }
+  }
+}
 
 // Converts one log; false when it could not be read or an output not written.
 bool ConvertLog(const std::u16string& log, Run& run) {
@@ -177,6 +196,7 @@ bool ConvertLog(const std::u16string& log, Run& run) {
     return false;
   }
   ApplyChannelSettings(run.Settings, state.Table, state.Log.ColumnCount);
+  WarnOfRanges(state, run);
 
   ExportOptions options;
   options.OutputFolder = run.OutputFolder;

@@ -406,6 +406,24 @@ TEST(BatchConverter, AnInterruptionRemovesTheTemporaryAndEndsByTheSignal) {
   }
 }
 
+// A Min or Max with a decimal comma goes into the file as typed, with one
+// warning a channel and field, however many logs; the run still succeeds.
+TEST(BatchConverter, WarnsOfRangesThatAreNoNumbers) {
+  TempDir dir;
+  WriteBytes(dir.File("comma.ini"), "[Channel1]\nMin = 0,6\nMax = 1,5\n[Channel2]\nMax = 9O\nEnabled = 0\n");
+  const std::string a = WriteLog(dir, "a.csv", {"Lambda", "RPM"}, 2);
+  const std::string b = WriteLog(dir, "b.csv", {"Lambda", "RPM"}, 2);
+  const Output o = RunBatch({"--settings", dir.File("comma.ini"), a, b});
+  EXPECT_EQ(o.Code, 0) << o.Err;
+  std::istringstream lines(o.Err);
+  std::vector<std::string> warnings;
+  for (std::string line; std::getline(lines, line);) warnings.push_back(line.substr(0, line.find(": Not a number")));
+  EXPECT_EQ(warnings, (std::vector<std::string>{"quarn2dif-batch: warning: channel 1 (Lambda), Min \"0,6\"",
+                                                "quarn2dif-batch: warning: channel 1 (Lambda), Max \"1,5\""}));
+  EXPECT_NE(o.Err.find("LibreOffice Calc stops reading"), std::string::npos);
+  EXPECT_NE(ReadBytes(dir.File("a.dif")).find("\r\n0,0,6\r\nV\r\n"), std::string::npos);
+}
+
 // ulimit -f: a file that outgrows the limit is a write error, reported as a
 // full disk is, not the program's death with its temporary left behind.
 TEST(BatchConverter, AFileSizeLimitIsAWriteError) {
