@@ -152,6 +152,7 @@ SettingsWindow::~SettingsWindow() {
     if (image != nullptr) DeleteObject(image);
   }
   if (font_ != nullptr) DeleteObject(font_);
+  if (markBrush_ != nullptr) DeleteObject(markBrush_);
 }
 
 HWND SettingsWindow::Control(int controlId) const {
@@ -199,9 +200,19 @@ void SettingsWindow::Build() {
       SetWindowSubclass(control, TextFieldProcedure, 0, 0);
     }
     if (c.Kind == ControlKind::CheckBox) SetWindowSubclass(control, CheckBoxProcedure, 0, 0);
+    if (c.Kind == ControlKind::Swatch) {
+      const int id = c.Id;
+      names_.Attach(control, [this, id] { ControlClicked(presenter_, id); });
+    } else {
+      names_.Attach(control);
+    }
     controls_.push_back({c, control});
   }
   swatches_.assign(static_cast<size_t>(rows), nullptr);
+  fieldTip_ =
+      CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr, instance, nullptr);
+  SendMessageW(fieldTip_, TTM_SETMAXTIPWIDTH, 0, 300);
   presenter_.View = View();
   ShowTable(presenter_);
 
@@ -228,6 +239,10 @@ void SettingsWindow::Build() {
                               instance, nullptr);
   SendMessageW(progress_, PBM_SETRANGE32, 0, ProgressMaximum(state_));
   SendMessageW(progress_, PBM_SETPOS, 0, 0);
+  names_.Attach(status_);
+  names_.Name(status_, Wide(kStatusName) + L": " + nameText_);
+  names_.Attach(progress_);
+  names_.Name(progress_, Wide(kProgressName));
 }
 
 void SettingsWindow::ApplyScale(const RECT* suggested) {
@@ -338,6 +353,14 @@ LRESULT SettingsWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
       return 0;
+    case WM_CTLCOLOREDIT: {
+      // A field that holds no number for a range: a light red ground.
+      const auto field = reinterpret_cast<HWND>(lParam);
+      if (marks_.count(GetDlgCtrlID(field)) == 0) return DefWindowProcW(window_, message, wParam, lParam);
+      if (markBrush_ == nullptr) markBrush_ = CreateSolidBrush(RGB(255, 210, 210));
+      SetBkColor(reinterpret_cast<HDC>(wParam), RGB(255, 210, 210));
+      return reinterpret_cast<LRESULT>(markBrush_);
+    }
     case WM_CLOSE:
       // The window stays on the screen until the program ends; the loop stops.
       closed_ = true;
@@ -365,6 +388,7 @@ void SettingsWindow::OnCommand(int id, int code, HWND from) {
   for (const Placed& c : controls_) {
     // The keyboard's OK and Cancel (1 and 2) come as commands of headings.
     if (c.Control.Id != id || c.Hwnd != from) continue;
+    if (c.Control.Kind == ControlKind::TextField && code == EN_CHANGE) TextEdited(presenter_, id);
     const bool click = (c.Control.Kind == ControlKind::CheckBox || c.Control.Kind == ControlKind::Button)
                            ? code == BN_CLICKED
                            : c.Control.Kind == ControlKind::Swatch && code == STN_CLICKED;  // not STN_DBLCLK
@@ -390,6 +414,31 @@ WindowView SettingsWindow::View() {
     MSG message;
     PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
   };
+  view.NameControl = [this](int id, const std::u16string& name) { names_.Name(Control(id), Wide(name)); };
+  view.Describe = [this](int id, const std::u16string& text) { names_.Describe(Control(id), Wide(text)); };
+  view.MarkField = [this](int id, const std::u16string& why) {
+    HWND field = Control(id);
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    tool.hwnd = window_;
+    tool.uId = reinterpret_cast<UINT_PTR>(field);
+    const bool wasMarked = marks_.count(id) != 0;
+    if (why.empty()) {
+      if (!wasMarked) return;
+      marks_.erase(id);
+      SendMessageW(fieldTip_, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+      names_.Describe(field, Wide(kFieldDescription));
+    } else {
+      std::wstring& text = marks_[id];
+      text = Wide(why);
+      tool.lpszText = text.data();
+      SendMessageW(fieldTip_, wasMarked ? TTM_UPDATETIPTEXTW : TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+      names_.Describe(field, text + L" " + Wide(kFieldDescription));
+    }
+    InvalidateRect(field, nullptr, TRUE);
+  };
+  view.SetEnabled = [this](int id, bool enabled) { EnableWindow(Control(id), enabled ? TRUE : FALSE); };
   view.PickColor = [this](int32_t current) { return ActiveDialogs().PickColor(window_, current); };
   view.ShowMessage = [this](const std::u16string& message) { ActiveDialogs().ShowMessage(window_, message); };
   // Clicks that queued up during the export come after this close message.
@@ -397,9 +446,32 @@ WindowView SettingsWindow::View() {
   return view;
 }
 
+bool SettingsWindow::TakeKey(HWND control, WPARAM key, bool controlDown) {
+  if (control == nullptr || !IsChild(window_, control)) return false;
+  const int id = GetDlgCtrlID(control);
+  if (key == VK_F4 || (key == VK_SPACE && controlDown)) {
+    ColourKey(presenter_, id);
+    return true;
+  }
+  if (key == VK_RETURN && (id == kConvertButtonId || id == kResetButtonId)) {
+    SendMessageW(control, BM_CLICK, 0, 0);
+    return true;
+  }
+  return false;
+}
+
+std::wstring SettingsWindow::FieldMark(int controlId) const {
+  const auto found = marks_.find(controlId);
+  return found == marks_.end() ? std::wstring() : found->second;
+}
+
 void SettingsWindow::RunUntilClosed() {
   MSG message;
   while (!closed_ && GetMessageW(&message, nullptr, 0, 0) > 0) {
+    if (message.message == WM_KEYDOWN &&
+        TakeKey(message.hwnd, message.wParam, (GetKeyState(VK_CONTROL) & 0x8000) != 0)) {
+      continue;
+    }
     // Tab and Shift+Tab, Space on a box or a button, as in a dialog.
     if (IsDialogMessageW(window_, &message)) continue;
     TranslateMessage(&message);

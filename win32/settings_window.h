@@ -5,12 +5,14 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "app/program_state.h"
 #include "app/window_layout.h"
 #include "app/window_presenter.h"
+#include "win32/accessible_names.h"
 
 class SettingsWindow {
  public:
@@ -33,6 +35,12 @@ class SettingsWindow {
   // Runs the event loop until a close event: the user's, or the one that
   // "Convert" posts. The window stays on the screen afterwards.
   void RunUntilClosed();
+  // A key pressed on one of the window's controls, before the dialog keys:
+  // F4 or Ctrl+Space on a row's control opens its colour picker, Enter on a
+  // button presses it. False for any other key.
+  bool TakeKey(HWND control, WPARAM key, bool controlDown);
+  // The tooltip of a marked field, "" for one unmarked.
+  std::wstring FieldMark(int controlId) const;
 
  private:
   struct Placed {
@@ -63,5 +71,9 @@ class SettingsWindow {
   UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
   std::vector<Placed> controls_;
   std::vector<HBITMAP> swatches_;  // swatches_[k - 1]: the image the swatch of row k shows
+  AccessibleNames names_;
+  HWND fieldTip_ = nullptr;            // the tooltips of marked fields
+  std::map<int, std::wstring> marks_;  // the marked fields and why
+  HBRUSH markBrush_ = nullptr;         // their ground
   bool closed_ = false;
 };

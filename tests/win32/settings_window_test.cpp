@@ -3,6 +3,7 @@
 #include "win32/settings_window.h"
 
 #include <commctrl.h>
+#include <oleacc.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +15,7 @@
 
 #include "system/utf.h"
 #include "support/temp_dir.h"
+#include "win32/accessible_names.h"
 #include "win32/dialogs.h"
 
 namespace {
@@ -123,6 +125,102 @@ struct OpenWindow {
     return PeekMessageW(&message, Window->handle(), WM_CLOSE, WM_CLOSE, PM_NOREMOVE) != 0;
   }
 };
+
+// What a screen reader reads of a control through MSAA, as a client asks it.
+struct Read {
+  std::wstring Name;
+  std::wstring Description;
+  long Role = 0;
+  std::wstring Action;
+};
+
+Read ReadAccessible(HWND control, bool press = false) {
+  Read read;
+  IAccessible* object = nullptr;
+  if (FAILED(AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT), kAccessibleInterface,
+                                        reinterpret_cast<void**>(&object)))) {
+    return read;
+  }
+  VARIANT self{};
+  self.vt = VT_I4;
+  self.lVal = CHILDID_SELF;
+  const auto take = [](BSTR text, std::wstring& into) {
+    if (text == nullptr) return;
+    into = text;
+    SysFreeString(text);
+  };
+  BSTR text = nullptr;
+  if (SUCCEEDED(object->get_accName(self, &text))) take(text, read.Name);
+  text = nullptr;
+  if (SUCCEEDED(object->get_accDescription(self, &text))) take(text, read.Description);
+  text = nullptr;
+  if (SUCCEEDED(object->get_accDefaultAction(self, &text))) take(text, read.Action);
+  VARIANT role{};
+  if (SUCCEEDED(object->get_accRole(self, &role)) && role.vt == VT_I4) read.Role = role.lVal;
+  if (press) object->accDoDefaultAction(self);
+  object->Release();
+  return read;
+}
+
+// Every control is named from the core's table, as its row now reads; a name
+// typed renames the row; the swatch is a button a reader can press.
+TEST(Win32Window, ScreenReadersHearEachControlAsItsRowNowReads) {
+  OpenWindow w(2);
+  EXPECT_EQ(ReadAccessible(w.At(101)).Name, L"Row 1, Column 1: enabled");
+  EXPECT_EQ(ReadAccessible(w.At(111)).Name, L"Row 1, Column 1: name");
+  EXPECT_EQ(ReadAccessible(w.At(152)).Name, L"Row 2, Column 2: maximum");
+  EXPECT_EQ(ReadAccessible(w.At(111)).Description, W(Utf16ToUtf8(std::u16string(kFieldDescription))));
+  const Read swatch = ReadAccessible(w.At(131));
+  EXPECT_EQ(swatch.Name, L"Row 1, Column 1: colour, magenta (219, 0, 220)");
+  EXPECT_EQ(swatch.Role, ROLE_SYSTEM_PUSHBUTTON);
+  EXPECT_EQ(swatch.Action, L"Press");
+  EXPECT_EQ(ReadAccessible(w.Window->progressBar()).Name, L"Export progress");
+  EXPECT_EQ(ReadAccessible(w.Window->statusBar()).Name, L"Log file: log.csv");
+
+  SetWindowTextW(w.At(111), L"AFR front");
+  EXPECT_EQ(ReadAccessible(w.At(101)).Name, L"Row 1, AFR front: enabled");
+  EXPECT_EQ(ReadAccessible(w.At(141)).Name, L"Row 1, AFR front: minimum");
+  w.Dialogs.PickerAnswer = 0x0000FF;
+  ReadAccessible(w.At(131), true);  // pressed by the reader
+  EXPECT_EQ(w.Dialogs.PickerOpenedWith.size(), 1u);
+  EXPECT_EQ(ReadAccessible(w.At(131)).Name, L"Row 1, AFR front: colour, red (255, 0, 0)");
+}
+
+// F4 or Ctrl+Space on a row's control opens its picker; Enter on a button presses it.
+TEST(Win32Window, EverythingIsReachedByKeyboard) {
+  OpenWindow w(2);
+  EXPECT_TRUE(w.Window->TakeKey(w.At(122), VK_F4, false));
+  EXPECT_TRUE(w.Window->TakeKey(w.At(101), VK_SPACE, true));
+  EXPECT_FALSE(w.Window->TakeKey(w.At(101), VK_SPACE, false));  // Space alone ticks the box
+  EXPECT_EQ(w.Dialogs.PickerOpenedWith, (std::vector<int32_t>{w.State.Table[2].Color, w.State.Table[1].Color}));
+  w.State.Table[1].Enabled = 0;
+  EXPECT_TRUE(w.Window->TakeKey(w.At(kResetButtonId), VK_RETURN, false));
+  EXPECT_EQ(w.State.Table[1].Enabled, 1);
+  EXPECT_TRUE(w.Window->TakeKey(w.At(kConvertButtonId), VK_RETURN, false));
+  EXPECT_TRUE(FileExists(w.Dir.File("log.dif")));
+}
+
+// From "Convert" on, nothing that changes the table can be used; a range that
+// is no number is marked while the field holds it.
+TEST(Win32Window, BusyControlsAndMarkedRanges) {
+  OpenWindow w(2);
+  SetWindowTextW(w.At(141), L"0,6");
+  EXPECT_NE(w.Window->FieldMark(141).find(L"LibreOffice Calc stops reading"), std::wstring::npos);
+  EXPECT_NE(ReadAccessible(w.At(141)).Description.find(L"LibreOffice Calc"), std::wstring::npos);
+  SetWindowTextW(w.At(141), L"0.6");
+  EXPECT_EQ(w.Window->FieldMark(141), L"");
+
+  ASSERT_TRUE(CreateDirectoryW(W(w.Dir.File("log.dif")).c_str(), nullptr));  // the export fails: a message
+  std::vector<int> enabledDuringExport;
+  ActiveDialogs().ShowMessage = [&](HWND, const std::u16string&) {
+    for (const int id : {101, 111, 131, 152, kConvertButtonId, kResetButtonId}) {
+      if (IsWindowEnabled(w.At(id)) != 0) enabledDuringExport.push_back(id);
+    }
+  };
+  SendMessageW(w.At(kConvertButtonId), BM_CLICK, 0, 0);
+  EXPECT_TRUE(enabledDuringExport.empty());
+  EXPECT_TRUE(w.ClosePosted());
+}
 
 class Win32WindowLayout : public testing::TestWithParam<int> {};
 

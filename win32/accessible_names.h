@@ -1,0 +1,42 @@
+// What a screen reader reads of the window's controls through MSAA: each
+// control's standard accessible object, with the name, description, role and
+// action the window gives it in place of the system's guesses (a field would
+// take the text of the static created before it, a checkbox without a
+// caption would have none). The control answers WM_GETOBJECT itself, which
+// Windows and Wine both ask.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+class AccessibleNames {
+ public:
+  AccessibleNames() = default;
+  ~AccessibleNames();
+  AccessibleNames(const AccessibleNames&) = delete;
+  AccessibleNames& operator=(const AccessibleNames&) = delete;
+
+  // From now on control answers with its own object; press, when given,
+  // makes it a button that a screen reader can press.
+  void Attach(HWND control, std::function<void()> press = {});
+  // Names control, and tells the screen reader that listens.
+  void Name(HWND control, const std::wstring& name);
+  void Describe(HWND control, const std::wstring& description);
+
+  struct Entry {
+    std::wstring Name;
+    std::wstring Description;
+    std::function<void()> Press;
+  };
+
+ private:
+  std::map<HWND, std::shared_ptr<Entry>> entries_;
+};
+
+// IAccessible's identity, spelled out: MinGW's import library gives one that
+// oleacc does not answer to.
+extern const IID kAccessibleInterface;
