@@ -13,6 +13,11 @@ for tool in wine wineserver winepath unzip; do
   command -v $tool >/dev/null || fail "$tool is missing (scripts/install-deps installs it)"
 done
 [ -f "$zip" ] && [ -f "$setup" ] || fail "no packages: make windows-package builds them"
+# Published beside them, the sums of exactly these two downloads.
+sums="$(dirname "$zip")/SHA256SUMS"
+[ "$(cut -d' ' -f3 "$sums" | sort | tr '\n' ' ')" = "$(basename "$setup") $(basename "$zip") " ] ||
+  fail "SHA256SUMS names other files: $(cat "$sums")"
+(cd "$(dirname "$zip")" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not match the downloads"
 
 work=$(mktemp -d /tmp/quarn2dif-packages-XXXXXX)
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"

@@ -1,0 +1,16 @@
+# cmake -DOUTPUT=SUMS -P sha256sums.cmake FILE...: the lines of sha256sum
+# ("HASH  NAME"), which "sha256sum -c" and PowerShell's Get-FileHash check.
+set(lines "")
+math(EXPR last "${CMAKE_ARGC} - 1")
+foreach(i RANGE 0 ${last})
+  if(CMAKE_ARGV${i} STREQUAL "-P")
+    math(EXPR first "${i} + 2")
+  endif()
+endforeach()
+foreach(i RANGE ${first} ${last})
+  set(file "${CMAKE_ARGV${i}}")
+  file(SHA256 "${file}" hash)
+  get_filename_component(name "${file}" NAME)
+  string(APPEND lines "${hash}  ${name}\n")
+endforeach()
+file(WRITE "${OUTPUT}" "${lines}")
