@@ -92,9 +92,12 @@ printf '\xEF\xBB\xBF[Channel1]\r\nName = Installed\r\n' >"$appdata/quarn2dif/qua
 # Runs the uninstaller of folder as a script that waits for it would, with
 # the command Windows lists for a silent uninstall.
 waited_uninstall() {
+  local folder
+  folder=$(winepath -u "$1" 2>/dev/null)
+  [ -f "$folder/uninstall.exe" ] || fail "no uninstall.exe in $1: $(ls -A "$folder" 2>&1)"
   printf 'start /wait "" "%s\\uninstall.exe" /S _?=%s\r\n' "$1" "$1" >"$work/uninstall.bat"
   wine cmd /c "$(winepath -w "$work/uninstall.bat")" >"$work/uninstall.log" 2>&1 ||
-    fail "uninstall: exit $?: $(cat "$work/uninstall.log")"
+    fail "uninstall of $1: exit $?: $(cat "$work/uninstall.log")"
 }
 
 # The uninstaller, silent, as Windows' own entry starts it: whoever started it
