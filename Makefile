@@ -10,7 +10,7 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 FUZZ_SECONDS ?= 300
 
-.PHONY: all programs run test windows windows-package sanitize tsan lint fuzz-build fuzz bench package clean
+.PHONY: all programs run check test windows windows-package sanitize tsan lint fuzz-build fuzz bench package clean
 
 all: programs
 
@@ -23,6 +23,14 @@ programs:
 
 run: programs
 	./$(BUILD)/quarn2dif
+
+# The fast tests only, on a tree that "make test" configured: no end-to-end
+# runs, no Windows programs, no large logs.
+check:
+	[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
+	cmake --build $(BUILD) -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE slow \
+	  -E '^(end_to_end.*|accessibility|install_and_package|windows_.*)$$'
 
 # The whole suite (with the cross-check of the Windows converter), the Windows
 # suite under Wine, then every fuzz target over its seeds and kept inputs.
