@@ -370,12 +370,24 @@ TEST(BatchConverter, ARerunOverAFolderChangesNothing) {
   for (size_t i = 0; i < entries.size(); ++i) EXPECT_TRUE(ReadBytes(dir.File(entries[i])) == exports[i]) << entries[i];
 }
 
-// Waits until the converter in pid writes a temporary in folder; false when
-// it ended first.
-bool WaitForTemporary(pid_t pid, const std::string& folder) {
+bool HasTemporary(const std::string& folder) {
+  for (const auto& name : FolderEntries(folder)) {
+    if (name.rfind(".quarn2dif-", 0) == 0) return true;
+  }
+  return false;
+}
+
+// Stops the converter in pid while a temporary of its stands in folder, so
+// that a signal sent now reaches it in the middle of a file, whatever the
+// speed of the disk; false when it ended first. It goes on at SIGCONT.
+bool StopWhileWriting(pid_t pid, const std::string& folder) {
   for (;;) {
-    for (const auto& name : FolderEntries(folder)) {
-      if (name.rfind(".quarn2dif-", 0) == 0) return true;
+    if (HasTemporary(folder)) {
+      kill(pid, SIGSTOP);
+      int status = 0;
+      if (waitpid(pid, &status, WUNTRACED) != pid || !WIFSTOPPED(status)) return false;
+      if (HasTemporary(folder)) return true;
+      kill(pid, SIGCONT);  // it finished that file meanwhile: the next one
     }
     if (waitpid(pid, nullptr, WNOHANG) != 0) return false;
   }
@@ -389,8 +401,9 @@ TEST(BatchConverter, AnInterruptionRemovesTheTemporaryAndEndsByTheSignal) {
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     TempDir capture;
     const pid_t pid = StartBatch({"--settings", NoSettings(), log}, capture.File("out"), capture.File("err"));
-    ASSERT_TRUE(WaitForTemporary(pid, dir.path()));
+    ASSERT_TRUE(StopWhileWriting(pid, dir.path())) << "it ended before it wrote a temporary";
     kill(pid, signal);
+    kill(pid, SIGCONT);
     const Output o = Finish(pid, capture.File("out"), capture.File("err"));
     EXPECT_EQ(o.Signal, signal) << "exit code " << o.Code;
     // Every file listed is complete; nothing else of ours is there.
@@ -473,9 +486,10 @@ TEST(BatchConverter, ASignalIgnoredAtTheStartStaysIgnored) {
   TempDir capture;
   const pid_t pid = StartBatch({"--settings", NoSettings(), log}, capture.File("out"), capture.File("err"), false, 0,
                                {SIGHUP, SIGINT});
-  ASSERT_TRUE(WaitForTemporary(pid, dir.path()));
+  ASSERT_TRUE(StopWhileWriting(pid, dir.path())) << "it ended before it wrote a temporary";
   kill(pid, SIGHUP);
   kill(pid, SIGINT);
+  kill(pid, SIGCONT);
   const Output o = Finish(pid, capture.File("out"), capture.File("err"));
   EXPECT_EQ(o.Signal, 0);
   EXPECT_EQ(o.Code, 0) << o.Err;

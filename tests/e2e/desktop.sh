@@ -52,7 +52,11 @@ start_xvfb() {
 window_of() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
 found() { [ -n "$(window_of "$1")" ]; }
 gone() { [ -z "$(window_of "$1")" ]; }
-# A window is mapped before it is painted: wait until it stops changing.
+# What a window shows now, as a hash; whether it shows something else than $2.
+shot() { import -window "$1" png:- 2>/dev/null | md5sum; }
+changed() { [ "$(shot "$1")" != "$2" ]; }
+# A window is mapped before it is painted: wait until it stops changing
+# (two looks 0.2 s apart agree).
 painted() {
   local a b
   a=$(import -window "$1" png:- 2>/dev/null | md5sum)
@@ -62,12 +66,13 @@ painted() {
 }
 origin() { xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}'; }
 size() { xwininfo -id "$1" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}'; }
+pointer_at() { [ "$(xdotool getmouselocation | sed -n 's/^x:\([0-9]*\) y:\([0-9]*\) .*/\1 \2/p')" = "$1 $2" ]; }
 click_at() {  # window, x, y in the window's client area
   read -r ox oy <<<"$(origin "$1")"
   xdotool mousemove $((ox + $2)) $((oy + $3))
-  sleep 0.2  # a click right after the move can land before the pointer
+  # A click sent before the pointer arrived would land where it was.
+  until_ok 5 pointer_at $((ox + $2)) $((oy + $3)) || fail "the pointer did not reach $2,$3 of window $1"
   xdotool click 1
-  sleep 0.2
 }
 
 # Focus for a window: through the window manager where there is one.

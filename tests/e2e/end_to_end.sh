@@ -78,15 +78,18 @@ choose_log
 extents() { xprop -id "$window" _NET_FRAME_EXTENTS | grep -o '[0-9, ]*$' | tr -d ' '; }
 framed() { xprop -id "$window" _NET_FRAME_EXTENTS | grep -q ' = '; }
 until_ok 10 framed || fail "the window manager did not frame the window"
-sleep 0.5  # the window is placed once more when it is first painted in its frame
-IFS=, read -r left right top bottom <<<"$(extents)"
-read -r cx cy <<<"$(origin "$window")"
-frame_x=$((cx - left)) frame_y=$((cy - top))
-frame_w=$((480 + left + right)) frame_h=$((370 + top + bottom))
-centre_x=$((2 * frame_x + frame_w)) centre_y=$((2 * frame_y + frame_h))  # twice the centre
-[ $top -gt 0 ] || fail "no title bar: extents $left,$right,$top,$bottom"
-[ $centre_x -ge 1022 ] && [ $centre_x -le 1026 ] && [ $centre_y -ge 766 ] && [ $centre_y -le 770 ] ||
-  fail "the frame ($frame_x,$frame_y ${frame_w}x$frame_h) is not centred on 1024x768"
+# The window is placed once more when it is first painted in its frame: wait
+# until the frame stands centred, title bar included.
+centred() {
+  IFS=, read -r left right top bottom <<<"$(extents)"
+  read -r cx cy <<<"$(origin "$window")"
+  frame_x=$((cx - left)) frame_y=$((cy - top))
+  frame_w=$((480 + left + right)) frame_h=$((370 + top + bottom))
+  centre_x=$((2 * frame_x + frame_w)) centre_y=$((2 * frame_y + frame_h))  # twice the centre
+  [ $top -gt 0 ] && [ $centre_x -ge 1022 ] && [ $centre_x -le 1026 ] && [ $centre_y -ge 766 ] && [ $centre_y -le 770 ]
+}
+until_ok 10 centred ||
+  fail "the frame ($frame_x,$frame_y ${frame_w}x$frame_h, extents $left,$right,$top,$bottom) is not centred on 1024x768"
 "$x_close" "$window"
 finish
 kill "$wm_pid" 2>/dev/null

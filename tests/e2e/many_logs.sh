@@ -53,8 +53,13 @@ dialog=$(window_of "Choose a Quarn CSV file")
 until_ok 10 painted "$dialog"
 xdotool windowfocus --sync "$dialog"
 xdotool type --delay 20 "/$logs"  # a leading "//" keeps the dialog from completing a name
-xdotool key Home Delete Return
-sleep 0.5
+xdotool key Home Delete
+until_ok 10 painted "$dialog"
+typed=$(shot "$dialog")
+xdotool key Return
+# In the folder now: the field emptied and the list changed, and it is still.
+until_ok 10 changed "$dialog" "$typed" || fail "the dialog did not enter $logs"
+until_ok 10 painted "$dialog"
 xdotool type --delay 20 '"run 1.csv" "day 2.csv" "other.csv" "missing.csv"'
 xdotool key Return
 window=""

@@ -47,8 +47,11 @@ until_ok 20 gone '^Color$' || fail "the colour picker stayed open"
 click_at "$window" 35 80    # the box of row 2
 click_at "$window" 145 50   # the name of row 1
 xdotool key End shift+Home
+until_ok 10 painted "$window"
+before=$(shot "$window")
 xdotool type --delay 30 "AFR"
-sleep 0.3
+until_ok 10 changed "$window" "$before" || fail "the typed name did not show"
+until_ok 10 painted "$window"
 if [ -n "${SCREENSHOT:-}" ]; then import -window "$window" "$SCREENSHOT"; fi
 click_at "$window" 145 125  # "Convert", below two rows
 finish

@@ -31,8 +31,12 @@ dialog=$(window_of '^Choose a Quarn CSV file$')
 until_ok 10 painted "$dialog"
 activate "$dialog"
 xdotool type --delay 30 "$(winepath -w "$logs")"
+until_ok 10 painted "$dialog"
+typed=$(shot "$dialog")
 xdotool key Return
-sleep 1
+# In the folder now: the field emptied and the list changed, and it is still.
+until_ok 10 changed "$dialog" "$typed" || fail "the dialog did not enter $logs"
+until_ok 10 painted "$dialog"
 xdotool type --delay 30 '"run 1.csv" "day 2.csv" "other.csv"'
 xdotool key Return
 window=""

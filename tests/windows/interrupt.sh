@@ -19,12 +19,20 @@ set -m
 wine "$windows" --settings "$(winepath -w "$work/empty.ini")" "$(winepath -w "$work/long.csv")" \
   >"$work/out" 2>"$work/err" &
 pid=$!
+# Stopped while a temporary of its stands there, it takes Ctrl+C in the
+# middle of a file, whatever the speed of the disk.
+has_temporary() { compgen -G "$work/.quarn2dif-*.tmp" >/dev/null; }
+stopped() { [[ "$(ps -o stat= -p "$pid" 2>/dev/null)" == T* ]]; }
 seen=
-for _ in $(seq 1 200000); do
-  if compgen -G "$work/.quarn2dif-*.tmp" >/dev/null; then seen=1; break; fi
-  kill -0 "$pid" 2>/dev/null || break
+deadline=$((SECONDS + 120))
+while [ -z "$seen" ] && kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do
+  has_temporary || continue
+  kill -STOP "$pid"
+  until stopped || ! kill -0 "$pid" 2>/dev/null; do :; done
+  if has_temporary; then seen=1; else kill -CONT "$pid"; fi
 done
 kill -INT "$pid"
+kill -CONT "$pid"
 wait "$pid"
 code=$?
 [ -n "$seen" ] || fail "the program ended before it wrote a temporary"
