@@ -25,7 +25,7 @@ export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$
 unset QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME XDG_CURRENT_DESKTOP DESKTOP_SESSION GTK_MODULES
 
 # Everything inside one private session bus, which ends with it.
-export -f until_ok found window_of painted click_at origin settings_window fail
+export -f until_ok found window_of painted click_at pointer_at origin settings_window fail
 export work
 dbus-run-session -- bash -c '
   '"$launcher"' --launch-immediately >"$work/atspi.log" 2>&1 &
