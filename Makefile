@@ -36,7 +36,7 @@ check:
 # suite under Wine, then every fuzz target over its seeds and kept inputs.
 test: fuzz-build windows
 	./scripts/install-deps test
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DQUARN2DIF_WERROR=ON \
 	  -DQUARN2DIF_WINDOWS_BUILD=$(CURDIR)/$(WINDOWS_BUILD)
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -49,7 +49,7 @@ test: fuzz-build windows
 windows:
 	./scripts/install-deps windows
 	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DQUARN2DIF_WERROR=ON
 	cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
 # The portable zip and the installer of the Windows programs, into
@@ -63,14 +63,15 @@ windows-package:
 # The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize:
 	./scripts/install-deps test
-	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARN2DIF_SANITIZE=ON
+	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARN2DIF_SANITIZE=ON -DQUARN2DIF_WERROR=ON
 	cmake --build $(BUILD)-asan -j $(JOBS)
 	cd $(BUILD)-asan && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS)
 
 # The export's threads and the batch converter's signals under ThreadSanitizer.
 tsan:
 	./scripts/install-deps test
-	cmake -S . -B $(BUILD)-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARN2DIF_TSAN=ON -DQUARN2DIF_GUI=OFF
+	cmake -S . -B $(BUILD)-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARN2DIF_TSAN=ON -DQUARN2DIF_GUI=OFF \
+	  -DQUARN2DIF_WERROR=ON
 	cmake --build $(BUILD)-tsan -j $(JOBS) --target core_tests batch_tests export_memory_tests
 	cd $(BUILD)-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) \
 	  -R '^(DifExport|OutputSafety|LogReader|WindowPresenter|BatchConverter|ExportMemory)\.'
@@ -95,7 +96,7 @@ lint:
 fuzz-build:
 	./scripts/install-deps test
 	CXX=clang++ cmake -S . -B $(BUILD)-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARN2DIF_FUZZ=ON \
-	  -DQUARN2DIF_FUZZ_SECONDS=0
+	  -DQUARN2DIF_FUZZ_SECONDS=0 -DQUARN2DIF_WERROR=ON
 	cmake --build $(BUILD)-fuzz -j $(JOBS)
 
 # Each target for FUZZ_SECONDS; an input that breaks a check lands in tests/fuzz/regressions/.

@@ -141,12 +141,13 @@ bool ChooseColour(ProgramState& state, int channel, int32_t chosen) {
 
 std::vector<LogProblem> ConvertRows(ProgramState& state, const std::vector<RowTexts>& rows,
                                     const std::function<void(int32_t position)>& showProgress) {
-  for (size_t i = 0; i < rows.size(); ++i) {
-    Channel& c = state.Table[i + 1];
-    c.Name = rows[i].Name;
-    c.Unit = rows[i].Unit;
-    c.Min = rows[i].Min;
-    c.Max = rows[i].Max;
+  int32_t k = 1;
+  for (const RowTexts& row : rows) {
+    Channel& c = state.Table[k++];
+    c.Name = row.Name;
+    c.Unit = row.Unit;
+    c.Min = row.Min;
+    c.Max = row.Max;
   }
   return ExportAllLogs(state, showProgress);
 }

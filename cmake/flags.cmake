@@ -4,7 +4,15 @@
 # packaged. Third-party code (GoogleTest) gets neither. Sanitizers, which
 # must see every piece of a program, stay global.
 add_library(quarn2dif_flags INTERFACE)
-target_compile_options(quarn2dif_flags INTERFACE -Wall -Wextra -Wpedantic)
+target_compile_options(quarn2dif_flags INTERFACE -Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow
+                                                 -Wold-style-cast)
+# Off for a user's own build, whose newer compiler may know newer warnings;
+# on in every build of make test, make sanitize, make tsan, make lint and the
+# Windows build, so that CI lets none through.
+option(QUARN2DIF_WERROR "Treat the project's warnings as errors" OFF)
+if(QUARN2DIF_WERROR)
+  target_compile_options(quarn2dif_flags INTERFACE -Werror)
+endif()
 
 option(QUARN2DIF_HARDENING "Build with Debian's hardening flags (dpkg-buildflags)" ON)
 find_program(DPKG_BUILDFLAGS dpkg-buildflags)

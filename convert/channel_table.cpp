@@ -28,8 +28,9 @@ void ApplyDefaults(ChannelTable& table) {
   table[0].Name = u"Time";
   table[0].Unit = u"sec";
   table[0].Enabled = 1;
-  for (size_t k = 1; k <= std::size(kDataDefaults); ++k) {
-    const DataDefault& d = kDataDefaults[k - 1];
+  int32_t k = 0;
+  for (const DataDefault& d : kDataDefaults) {
+    ++k;
     table[k].Unit = d.Unit;
     table[k].Min = d.Min;
     table[k].Max = d.Max;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,7 +19,15 @@ struct Channel {
 };
 
 inline constexpr int32_t kChannelSlots = 10;
-using ChannelTable = std::array<Channel, kChannelSlots>;
+
+// The ten slots, indexed by the signed slot numbers the program counts in
+// (a column count less one, a control's number less its row base).
+struct ChannelTable {
+  std::array<Channel, kChannelSlots> Slots;
+
+  Channel& operator[](int32_t slot) { return Slots[static_cast<size_t>(slot)]; }
+  const Channel& operator[](int32_t slot) const { return Slots[static_cast<size_t>(slot)]; }
+};
 
 // The slots a log of columnCount columns uses: never more than the table holds.
 int32_t UsedSlots(int32_t columnCount);

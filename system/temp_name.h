@@ -53,7 +53,7 @@ template <typename C>
 std::basic_string<C> TemporaryName(const TemporaryOwner& owner, unsigned number) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string space(8, '0');
-  for (int i = 0; i < 8; ++i) space[7 - i] = kHex[(owner.Space >> (4 * i)) & 15];
+  for (size_t i = 0; i < 8; ++i) space[7 - i] = kHex[(owner.Space >> (4 * i)) & 15];
   return temp_name::Widen<C>(".quarn2dif-" + space + "-" + std::to_string(owner.Pid) + "-" +
                              std::to_string(owner.Start) + "-" + std::to_string(number) + ".tmp");
 }

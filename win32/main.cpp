@@ -22,8 +22,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   if (arguments.Action != WindowAction::Run) {
     const bool usage = arguments.Action == WindowAction::UsageError;
     const std::u16string text = ReflowedText(AnswerText(arguments));
-    MessageBoxW(nullptr, std::wstring(text.begin(), text.end()).c_str(), L"quarn2dif",
-                MB_OK | (usage ? MB_ICONWARNING : MB_ICONINFORMATION));
+    const UINT icon = usage ? UINT{MB_ICONWARNING} : UINT{MB_ICONINFORMATION};
+    MessageBoxW(nullptr, std::wstring(text.begin(), text.end()).c_str(), L"quarn2dif", MB_OK | icon);
     return usage ? 2 : 0;
   }
   // The file dialog is a shell dialog: it wants COM on this thread.

@@ -38,7 +38,9 @@ TEST(WindowLayout, ControlsInCreationOrderForAnyNumberOfColumns) {
                                    {ControlKind::Swatch, 130 + k, 305, y, 20, 20, {}, k},
                                    {ControlKind::TextField, 140 + k, 350, y, 50, 20, {}, k},
                                    {ControlKind::TextField, 150 + k, 410, y, 50, 20, {}, k}};
-      for (size_t i = 0; i < 6; ++i) EXPECT_EQ(controls[6 + 6 * (k - 1) + i], row[i]) << c.ColumnCount << " row " << k;
+      for (size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(controls[6 + 6 * static_cast<size_t>(k - 1) + i], row[i]) << c.ColumnCount << " row " << k;
+      }
     }
     EXPECT_EQ(controls[controls.size() - 2],
               (WindowControl{ControlKind::Button, 140, 70, c.ButtonsY, 150, 30, u"Convert", 0}));

@@ -56,6 +56,6 @@ inline std::vector<std::string> Tuple(const std::vector<std::string>& lines, siz
 
 inline size_t DataTuples(const std::vector<std::string>& lines) {
   size_t bots = 0;
-  for (const std::string& l : lines) bots += l == "BOT" ? 1 : 0;
+  for (const std::string& l : lines) bots += l == "BOT" ? 1U : 0U;
   return bots - 13;
 }

@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"CharacterCutByTheEnd", "\"T\",\"A\"\na\n\xE2\x82", 2, {u"a"}},
         LineCase{"CharacterCutAfterUsedLine", "\"T\",\"A\"\na\nb\xE2", 2, {u"a"}},
         LineCase{"SpaceSeparatedHeader", "\"Time\", \"RPM\"\na\nz", 1, {u"a"}}),
-    [](const testing::TestParamInfo<LineCase>& info) { return std::string(info.param.Name); });
+    [](const testing::TestParamInfo<LineCase>& test) { return std::string(test.param.Name); });
 
 TEST(LogReader, HeaderRulesNameTheChannels) {
   struct Case {
@@ -117,7 +117,8 @@ TEST(LogReader, HeaderRulesNameTheChannels) {
     const ReadResult r = ReadBytesAsLog(c.Header + "\r\n1\r\n2\r\n");
     ASSERT_TRUE(r.Ok);
     EXPECT_EQ(r.Log.ColumnCount, c.Columns) << c.Header;
-    for (size_t k = 1; k <= c.Names.size(); ++k) EXPECT_EQ(r.Table[k].Name, c.Names[k - 1]) << c.Header;
+    int32_t k = 0;
+    for (const std::u16string& name : c.Names) EXPECT_EQ(r.Table[++k].Name, name) << c.Header;
     EXPECT_EQ(r.Table[0].Name, u"Time");
   }
   const ReadResult afr = ReadBytesAsLog("\"Time\",\"AFR\",\"AFR\"\n1\n");

@@ -280,7 +280,8 @@ void CheckSettingsRoundTrip(std::string_view bytes) {
 void CheckExport(std::string_view bytes) {
   // Two bytes of enabled boxes, then the channel texts up to 0x1E, then the log.
   if (bytes.size() < 2) return;
-  const unsigned mask = static_cast<unsigned char>(bytes[0]) | (static_cast<unsigned char>(bytes[1]) << 8);
+  const unsigned mask =
+      unsigned{static_cast<unsigned char>(bytes[0])} | (unsigned{static_cast<unsigned char>(bytes[1])} << 8U);
   bytes.remove_prefix(2);
   const size_t split = bytes.find('\x1E');
   const std::string_view texts = split == std::string_view::npos ? std::string_view() : bytes.substr(0, split);
@@ -293,7 +294,7 @@ void CheckExport(std::string_view bytes) {
   size_t start = 0;
   while (start <= texts.size() && field < 36) {
     const size_t end = std::min(texts.find('\x1F', start), texts.size());
-    Channel& c = state.Table[1 + field / 4];
+    Channel& c = state.Table[static_cast<int32_t>(1 + field / 4)];
     std::u16string* targets[] = {&c.Name, &c.Unit, &c.Min, &c.Max};
     *targets[field % 4] = SingleLineText(texts.substr(start, end - start));
     ++field;
@@ -305,7 +306,7 @@ void CheckExport(std::string_view bytes) {
   const ExportResult result = ExportTable(state, {});
   FUZZ_CHECK(result.Ok);
   size_t exported = 0;
-  for (int32_t s = 0; s < state.Log.ColumnCount; ++s) exported += state.Table[s].Enabled != 0 ? 1 : 0;
+  for (int32_t s = 0; s < state.Log.ColumnCount; ++s) exported += state.Table[s].Enabled != 0 ? 1U : 0U;
   size_t rows = 0;
   for (const std::u16string& file : result.Written) {
     const std::string path = Utf16ToUtf8(file);
@@ -314,10 +315,10 @@ void CheckExport(std::string_view bytes) {
     rows += CheckDifFile(dif, state.TupleWidth, exported);
     if (rows > first) {
       // Every row as the rules format it, its times from the file's first row.
-      const int32_t start = RuleFileStart(Utf8ToUtf16(state.Log.LogRows.Row(first)));
+      const int32_t fileStart = RuleFileStart(Utf8ToUtf16(state.Log.LogRows.Row(first)));
       std::string expected;
       for (size_t r = first; r < rows; ++r) {
-        expected += RuleTuple(Utf8ToUtf16(state.Log.LogRows.Row(r)), start, state.Table, state.Log.ColumnCount);
+        expected += RuleTuple(Utf8ToUtf16(state.Log.LogRows.Row(r)), fileStart, state.Table, state.Log.ColumnCount);
       }
       FUZZ_CHECK(DataTuplesOf(dif) == expected);
     }

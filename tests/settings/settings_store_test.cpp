@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
         SyntaxCase{"OtherLinesKeepTheirPlaces", "A=1\n;x\n[x\n  [Channel9] after\n\tfoo\n=v\n", ChannelField::Name,
                    u"Lambda",
                    "\xEF\xBB\xBF\r\nA = 1\r\n; x\r\n[x]\r\n\r\n[Channel9]\r\nfoo = \r\n = v\r\n\r\n[Channel1]"}),
-    [](const testing::TestParamInfo<SyntaxCase>& info) { return std::string(info.param.Name); });
+    [](const testing::TestParamInfo<SyntaxCase>& test) { return std::string(test.param.Name); });
 
 TEST(SettingsFile, ParseAndWriteAgree) {
   const std::vector<SettingsEntry> entries = ParseSettings("top = 1\n; c\n[G]\n k = v  \n=\n[H] x\n");

@@ -216,9 +216,9 @@ TEST_P(FaultTable, NothingIsLostAndNoFailureIsASuccess) {
   EXPECT_GT(failures, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Saves, FaultTable, testing::ValuesIn(kScenarios), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Saves, FaultTable, testing::ValuesIn(kScenarios), [](const auto& test) {
   std::string name;
-  for (const char c : std::string(info.param.Name)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  for (const char c : std::string(test.param.Name)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
   return name;
 });
 

@@ -66,7 +66,8 @@ SwatchPixels PixelsOf(HWND swatch) {
   const auto* bytes = static_cast<const unsigned char*>(dib.dsBm.bmBits);
   for (int y = 0; y < out.Height; ++y) {
     for (int x = 0; x < out.Width; ++x) {
-      const unsigned char* p = bytes + static_cast<size_t>(y) * dib.dsBm.bmWidthBytes + x * 3;
+      const unsigned char* p =
+          bytes + static_cast<size_t>(y) * static_cast<size_t>(dib.dsBm.bmWidthBytes) + static_cast<size_t>(x) * 3;
       out.Colors.push_back(p[2] | (p[1] << 8) | (p[0] << 16));
     }
   }
