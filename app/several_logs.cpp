@@ -19,25 +19,26 @@ std::u16string WhyUnread(const LogData& log) {
 
 int32_t LogCount(const ProgramState& state) { return static_cast<int32_t>(1 + state.MoreLogs.size()); }
 
-// Position n of a log's rows on the bar, for the log at index turn.
-int32_t PositionOf(const ProgramState& state, int32_t turn, int64_t n, size_t rows) {
-  const int32_t maximum = ProgressMaximum(state);
-  if (state.MoreLogs.empty()) return static_cast<int32_t>(std::min<int64_t>(n, maximum));  // a bar counts in int
+// Position n of a log's rows on the bar of the whole run (firstLog, with the
+// run's other logs), for the log at logIndex.
+int32_t PositionOf(const ProgramState& firstLog, int32_t logIndex, int64_t n, size_t rows) {
+  const int32_t maximum = ProgressMaximum(firstLog);
+  if (firstLog.MoreLogs.empty()) return static_cast<int32_t>(std::min<int64_t>(n, maximum));  // a bar counts in int
   const int64_t within = rows == 0 ? kStepsPerLog : n * kStepsPerLog / static_cast<int64_t>(rows);
-  return static_cast<int32_t>(std::min<int64_t>(turn * int64_t{kStepsPerLog} + within, maximum));
+  return static_cast<int32_t>(std::min<int64_t>(logIndex * int64_t{kStepsPerLog} + within, maximum));
 }
 
-// Exports state's log with a progress stretch of its own; its written files
-// join written, its failure joins problems.
-void ExportOne(ProgramState& state, const ProgramState& run, int32_t turn, std::vector<FileId>& written,
+// Exports log (the run's log at logIndex) with a stretch of the bar of its
+// own; its written files join written, its failure joins problems.
+void ExportOne(ProgramState& log, const ProgramState& firstLog, int32_t logIndex, std::vector<FileId>& written,
                std::vector<LogProblem>& problems, const std::function<void(int32_t)>& showProgress) {
   ExportOptions options;
   options.WrittenBefore = written;
-  const size_t rows = state.Log.LogRows.size();
+  const size_t rows = log.Log.LogRows.size();
   const ExportResult result = ExportTable(
-      state,
+      log,
       [&](int64_t n) {
-        if (showProgress) showProgress(PositionOf(run, turn, n, rows));
+        if (showProgress) showProgress(PositionOf(firstLog, logIndex, n, rows));
       },
       options);
   written.insert(written.end(), result.WrittenIds.begin(), result.WrittenIds.end());
@@ -68,7 +69,7 @@ std::vector<LogProblem> ExportAllLogs(ProgramState& state, const std::function<v
   // Only one log in memory: the first one's rows go before the next is read.
   state.Log.LogRows = RowList();
   for (size_t i = 0; i < state.MoreLogs.size(); ++i) {
-    const auto turn = static_cast<int32_t>(i + 1);
+    const auto logIndex = static_cast<int32_t>(i + 1);
     ProgramState next;
     next.LogPath = state.MoreLogs[i];
     ChannelTable untouched;  // reading names the channels; the window's table stays as it is
@@ -81,9 +82,9 @@ std::vector<LogProblem> ExportAllLogs(ProgramState& state, const std::function<v
           {next.LogPath, u"its columns are not those of " + std::u16string(StatusFileName(state.LogPath))});
     } else {
       next.Table = state.Table;
-      ExportOne(next, state, turn, written, problems, showProgress);
+      ExportOne(next, state, logIndex, written, problems, showProgress);
     }
-    if (showProgress) showProgress(std::min((turn + 1) * kStepsPerLog, ProgressMaximum(state)));
+    if (showProgress) showProgress(std::min((logIndex + 1) * kStepsPerLog, ProgressMaximum(state)));
   }
   return problems;
 }

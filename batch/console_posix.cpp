@@ -81,7 +81,7 @@ std::string ReadableFileProblem(std::u16string_view path) {
   const FileHandle file(NativeHandle{open(PathBytes(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)});
   if (!file.Open()) return ErrorText(errno);
   struct stat st {};
-  const bool regular = fstat(file.value(), &st) == 0 && S_ISREG(st.st_mode);
+  const bool regular = fstat(file.Native(), &st) == 0 && S_ISREG(st.st_mode);
   return regular ? std::string() : "not a regular file";
 }
 

@@ -70,7 +70,7 @@ class LargeVector {
   // Takes in what was written into the reserved room after the end. Beyond
   // the room, the caller's arithmetic went wrong and memory past it is
   // already overwritten: stop here rather than go on with bad bytes.
-  void resize_within(size_t count) {
+  void TakeInWritten(size_t count) {
     if (count > capacity_) std::abort();
     size_ = count;
   }

@@ -164,7 +164,7 @@ bool ReadLines(LogFile& file, LogData& log, ChannelTable& table, const ReadProgr
     rows.Ends.reserve(static_cast<size_t>(size) / 48);
     try {
       preparer = std::jthread([bytes = rows.Bytes.data(), byteCount = rows.Bytes.capacity(), ends = rows.Ends.data(),
-                               endBytes = rows.Ends.capacityBytes()] {
+                               endBytes = rows.Ends.CapacityBytes()] {
         PrepareLargeMemory(bytes, byteCount * sizeof(char));
         PrepareLargeMemory(ends, endBytes);
       });

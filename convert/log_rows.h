@@ -78,7 +78,7 @@ class LineEnds {
   }
   // The memory that most of the index takes, for preparing it ahead.
   void* data() { return near_.data(); }
-  size_t capacityBytes() const { return near_.capacity() * sizeof(uint16_t); }
+  size_t CapacityBytes() const { return near_.capacity() * sizeof(uint16_t); }
 
  private:
   static constexpr size_t kBlockLines = 64;

@@ -22,7 +22,7 @@ class ByteBuffer {
     if (bytes_.size() + n > bytes_.capacity()) bytes_.reserve(std::max(bytes_.size() + n, bytes_.capacity() * 2));
     return bytes_.data() + bytes_.size();
   }
-  void Advance(const char* end) { bytes_.resize_within(static_cast<size_t>(end - bytes_.data())); }
+  void Advance(const char* end) { bytes_.TakeInWritten(static_cast<size_t>(end - bytes_.data())); }
   const char* data() const { return bytes_.data(); }
   size_t size() const { return bytes_.size(); }
   // Empties the buffer, keeping its memory for the next use.

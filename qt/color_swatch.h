@@ -14,10 +14,10 @@ class ColorSwatch : public QLabel {
 
   // As a click: a screen reader's press, and a click of the mouse.
   void Press() const {
-    if (onClick) onClick();
+    if (OnClick) OnClick();
   }
 
-  std::function<void()> onClick;
+  std::function<void()> OnClick;
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;

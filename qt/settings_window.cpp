@@ -95,7 +95,7 @@ SettingsWindow::SettingsWindow(ProgramState& state) : QWidget(nullptr), state_(s
         break;
       }
       case ControlKind::Swatch:
-        Place(new ColorSwatch(this), c.Id, c.X, c.Y, c.Width, c.Height)->onClick = [this, id] {
+        Place(new ColorSwatch(this), c.Id, c.X, c.Y, c.Width, c.Height)->OnClick = [this, id] {
           ControlClicked(presenter_, id);
         };
         break;

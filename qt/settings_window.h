@@ -29,8 +29,8 @@ class SettingsWindow : public QWidget {
 
   // The control with that number, or null.
   QWidget* Control(int controlId) const;
-  QPushButton* convertButton() const { return convert_; }
-  StatusBar* statusBar() const { return status_; }
+  QPushButton* ConvertButton() const { return convert_; }
+  StatusBar* Status() const { return status_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;

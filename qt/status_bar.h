@@ -16,8 +16,8 @@ class StatusBar : public QStatusBar {
   // Shows the bar at position, at once.
   void ShowProgress(int32_t position);
 
-  QLabel* nameField() const { return name_; }
-  QProgressBar* progressBar() const { return progress_; }
+  QLabel* NameField() const { return name_; }
+  QProgressBar* ProgressBar() const { return progress_; }
 
  private:
   QLabel* name_;

@@ -28,7 +28,7 @@ bool WriteAtomic(AtomicFile& file, const char* data, size_t size) {
 
 void AbandonAtomic(AtomicFile& file) {
   if (file.TempName.empty()) return;
-  TemporaryClosing(file.TempName);
+  ForgetTemporaryHandle(file.TempName);
   file.File.Close();
   RemoveName(file.TempName);
   ForgetTemporary(file.TempName);
@@ -41,10 +41,10 @@ bool CommitAtomic(AtomicFile& file) {
   // final name holds either the old file or the whole new one.
   if (!Failed(file) && !MakeDurable(file.File)) RecordFailure(file);
   if (file.File.Open()) {
-    TemporaryClosing(file.TempName);
+    ForgetTemporaryHandle(file.TempName);
     if (!file.File.Close()) RecordFailure(file);
   }
-  if (!Failed(file) && !GiveName(file.TempName, file.FinalName, file.Replaces)) RecordFailure(file);
+  if (!Failed(file) && !TakeFinalName(file.TempName, file.FinalName, file.Replaces)) RecordFailure(file);
   if (Failed(file)) {
     AbandonAtomic(file);
     return false;

@@ -73,7 +73,7 @@ void TidyFolderOf(std::u16string_view path);
 namespace atomic_file {
 bool WriteSome(FileHandle& file, const char* data, size_t size, size_t& written);
 bool MakeDurable(FileHandle& file);
-bool GiveName(const NativeName& temp, const NativeName& finalName, bool replace);
+bool TakeFinalName(const NativeName& temp, const NativeName& finalName, bool replace);
 void RemoveName(const NativeName& name);
 void RecordFailure(AtomicFile& file);
 }  // namespace atomic_file

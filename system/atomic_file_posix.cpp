@@ -126,9 +126,9 @@ bool BeginAtomic(const NativeName& finalName, AtomicTarget target, AtomicFile& f
   if (file.Replaces) {
     // The umask must not widen or narrow what the old file had; its owner is
     // kept where we may set it.
-    if (!CopyMode(file.File.value(), old.st_mode)) Fail(file);
+    if (!CopyMode(file.File.Native(), old.st_mode)) Fail(file);
     if ((old.st_uid != geteuid() || old.st_gid != getegid()) &&
-        sys::SetOwner(file.File.value(), old.st_uid, old.st_gid) != 0) {
+        sys::SetOwner(file.File.Native(), old.st_uid, old.st_gid) != 0) {
       // Only root may give a file away; anyone else's new file stays their own.
     }
   }
@@ -141,12 +141,12 @@ bool BeginAtomic(std::u16string_view finalPath, AtomicTarget target, AtomicFile&
 
 bool atomic_file::WriteSome(FileHandle& file, const char* data, size_t size, size_t& written) {
   for (;;) {
-    const ssize_t n = sys::Write(file.value(), data, size);
+    const ssize_t n = sys::Write(file.Native(), data, size);
     if (n >= 0) {
       written = static_cast<size_t>(n);
       // The disk starts on what is written while the next bytes are made: the
       // fsync before the rename then waits for less. Only a start: no error here.
-      sync_file_range(file.value(), 0, 0, SYNC_FILE_RANGE_WRITE);
+      sync_file_range(file.Native(), 0, 0, SYNC_FILE_RANGE_WRITE);
       return true;
     }
     if (errno != EINTR) return false;
@@ -154,16 +154,16 @@ bool atomic_file::WriteSome(FileHandle& file, const char* data, size_t size, siz
 }
 
 bool atomic_file::MakeDurable(FileHandle& file) {
-  if (sys::Sync(file.value()) != 0) return false;
+  if (sys::Sync(file.Native()) != 0) return false;
   // Its pages are on the disk now, and letting them go lets the next file
   // reuse them: 1.2 GB of fresh cache for a long log cost more than the
   // export itself right after another program, and would push out the
   // files other programs keep cached. Only advice: no error here.
-  posix_fadvise(file.value(), 0, 0, POSIX_FADV_DONTNEED);
+  posix_fadvise(file.Native(), 0, 0, POSIX_FADV_DONTNEED);
   return true;
 }
 
-bool atomic_file::GiveName(const NativeName& temp, const NativeName& finalName, bool replace) {
+bool atomic_file::TakeFinalName(const NativeName& temp, const NativeName& finalName, bool replace) {
   return replace ? sys::Rename(temp.c_str(), finalName.c_str()) == 0 : RenameWithoutReplacing(temp, finalName);
 }
 

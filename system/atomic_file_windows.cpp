@@ -48,16 +48,16 @@ bool BeginAtomic(std::u16string_view finalPath, AtomicTarget target, AtomicFile&
 bool atomic_file::WriteSome(FileHandle& file, const char* data, size_t size, size_t& written) {
   const DWORD want = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
   DWORD done = 0;
-  if (sys::WriteFile(file.value(), data, want, &done) == 0) return false;
+  if (sys::WriteFile(file.Native(), data, want, &done) == 0) return false;
   written = done;
   return true;
 }
 
-bool atomic_file::MakeDurable(FileHandle& file) { return sys::FlushFileBuffers(file.value()) != 0; }
+bool atomic_file::MakeDurable(FileHandle& file) { return sys::FlushFileBuffers(file.Native()) != 0; }
 
 // Replacing keeps the old file's attributes and access rights; a new file
 // takes its name only where none stands, written through to the disk.
-bool atomic_file::GiveName(const NativeName& temp, const NativeName& finalName, bool replace) {
+bool atomic_file::TakeFinalName(const NativeName& temp, const NativeName& finalName, bool replace) {
   return replace ? sys::ReplaceFile(finalName.c_str(), temp.c_str()) != 0
                  : sys::MoveFile(temp.c_str(), finalName.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
 }

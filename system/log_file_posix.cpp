@@ -20,7 +20,7 @@ bool OpenLogFile(std::u16string_view path, LogFile& file, std::u16string& why) {
     return false;
   }
   struct stat st {};
-  if (sys::HandleStat(fd.value(), &st) != 0) {
+  if (sys::HandleStat(fd.Native(), &st) != 0) {
     why = Utf8ToUtf16(ErrorText(errno));
     return false;
   }
@@ -28,10 +28,10 @@ bool OpenLogFile(std::u16string_view path, LogFile& file, std::u16string& why) {
     why = u"not a regular file";
     return false;
   }
-  fcntl(fd.value(), F_SETFL, fcntl(fd.value(), F_GETFL) & ~O_NONBLOCK);
+  fcntl(fd.Native(), F_SETFL, fcntl(fd.Native(), F_GETFL) & ~O_NONBLOCK);
   // Another program holding the lock may still be writing the log. A file
   // system without locks is no reason to refuse it.
-  if (sys::Lock(fd.value(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+  if (sys::Lock(fd.Native(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
     why = u"in use by another program";
     return false;
   }
@@ -41,18 +41,18 @@ bool OpenLogFile(std::u16string_view path, LogFile& file, std::u16string& why) {
 
 FileId LogFileId(const LogFile& file) {
   struct stat st {};
-  if (sys::HandleStat(file.File.value(), &st) != 0) return {};
+  if (sys::HandleStat(file.File.Native(), &st) != 0) return {};
   return FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
 }
 
 int64_t LogFileSize(const LogFile& file) {
   struct stat st {};
-  return sys::HandleStat(file.File.value(), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+  return sys::HandleStat(file.File.Native(), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
 }
 
 bool ReadLogBytes(LogFile& file, unsigned char* buffer, size_t capacity, size_t& got, std::u16string& why) {
   for (;;) {
-    const ssize_t n = sys::Read(file.File.value(), buffer, capacity);
+    const ssize_t n = sys::Read(file.File.Native(), buffer, capacity);
     if (n >= 0) {
       got = static_cast<size_t>(n);
       return true;

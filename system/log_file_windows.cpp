@@ -20,7 +20,7 @@ bool OpenLogFile(std::u16string_view path, LogFile& file, std::u16string& why) {
     return false;
   }
   FileHandle handle(NativeHandle{opened});
-  if (GetFileType(handle.value()) != FILE_TYPE_DISK) {
+  if (GetFileType(handle.Native()) != FILE_TYPE_DISK) {
     why = u"not a regular file";
     return false;
   }
@@ -30,19 +30,19 @@ bool OpenLogFile(std::u16string_view path, LogFile& file, std::u16string& why) {
 
 FileId LogFileId(const LogFile& file) {
   BY_HANDLE_FILE_INFORMATION info{};
-  if (GetFileInformationByHandle(file.File.value(), &info) == 0) return {};
+  if (GetFileInformationByHandle(file.File.Native(), &info) == 0) return {};
   return FileId{info.dwVolumeSerialNumber, (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }
 
 int64_t LogFileSize(const LogFile& file) {
   LARGE_INTEGER size{};
-  return sys::GetFileSize(file.File.value(), &size) != 0 ? static_cast<int64_t>(size.QuadPart) : 0;
+  return sys::GetFileSize(file.File.Native(), &size) != 0 ? static_cast<int64_t>(size.QuadPart) : 0;
 }
 
 bool ReadLogBytes(LogFile& file, unsigned char* buffer, size_t capacity, size_t& got, std::u16string& why) {
   DWORD n = 0;
   const DWORD want = capacity > (1u << 30) ? (1u << 30) : static_cast<DWORD>(capacity);
-  if (sys::ReadFile(file.File.value(), buffer, want, &n) == 0) {
+  if (sys::ReadFile(file.File.Native(), buffer, want, &n) == 0) {
     why = SystemMessage(GetLastError());
     return false;
   }

@@ -52,7 +52,7 @@ class FileHandle {
   FileHandle& operator=(const FileHandle&) = delete;
 
   bool Open() const { return handle_.Open(); }
-  auto value() const { return handle_.Value; }
+  auto Native() const { return handle_.Value; }
   // Closes it now; false when the system reported an error, which for a file
   // just written means its bytes may not have arrived. Closed already: true.
   bool Close();

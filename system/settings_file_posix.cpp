@@ -41,20 +41,20 @@ SettingsAccess OpenSettingsFile(std::u16string_view path, SettingsFile& file, st
   for (int attempt = 0; forWriting && attempt < 5; ++attempt) {
     FileHandle held(NativeHandle{sys::Open(name.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)});
     if (!held.Open()) break;
-    if (sys::Lock(held.value(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    if (sys::Lock(held.Native(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
       // Held by another copy of the program: read it, never write it.
-      const SettingsAccess read = ReadAll(held.value(), bytes, SettingsAccess::ReadOnly);
+      const SettingsAccess read = ReadAll(held.Native(), bytes, SettingsAccess::ReadOnly);
       return read;
     }
     // A file system without locks is no reason to refuse the file.
     if (!settings_file::HeldFileIsAt(held, name)) continue;
-    const SettingsAccess read = ReadAll(held.value(), bytes, SettingsAccess::Writable);
+    const SettingsAccess read = ReadAll(held.Native(), bytes, SettingsAccess::Writable);
     if (read == SettingsAccess::Writable) file.File = std::move(held);
     return read;
   }
   const FileHandle reader(NativeHandle{sys::Open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)});
   if (!reader.Open()) return SettingsAccess::Unavailable;
-  return ReadAll(reader.value(), bytes, SettingsAccess::ReadOnly);
+  return ReadAll(reader.Native(), bytes, SettingsAccess::ReadOnly);
 }
 
 void CloseSettingsFile(SettingsFile& file) {
@@ -64,8 +64,8 @@ void CloseSettingsFile(SettingsFile& file) {
 bool settings_file::HeldFileIsAt(const FileHandle& held, const NativeName& name) {
   struct stat open {};
   struct stat now {};
-  return sys::HandleStat(held.value(), &open) == 0 && sys::Stat(name.c_str(), &now) == 0 && open.st_dev == now.st_dev &&
-         open.st_ino == now.st_ino;
+  return sys::HandleStat(held.Native(), &open) == 0 && sys::Stat(name.c_str(), &now) == 0 &&
+         open.st_dev == now.st_dev && open.st_ino == now.st_ino;
 }
 
 // Linux replaces a file held open: the hold lasts until the new file has its name.

@@ -42,7 +42,7 @@ SettingsAccess OpenSettingsFile(std::u16string_view path, SettingsFile& file, st
                            : INVALID_HANDLE_VALUE;
   if (held != INVALID_HANDLE_VALUE) {
     FileHandle owned(NativeHandle{held});
-    const SettingsAccess read = ReadAll(owned.value(), bytes, SettingsAccess::Writable);
+    const SettingsAccess read = ReadAll(owned.Native(), bytes, SettingsAccess::Writable);
     if (read == SettingsAccess::Writable) file.File = std::move(owned);
     return read;
   }
@@ -50,7 +50,7 @@ SettingsAccess OpenSettingsFile(std::u16string_view path, SettingsFile& file, st
     const HANDLE opened = sys::CreateFile(name.c_str(), GENERIC_READ, share, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
     if (opened == INVALID_HANDLE_VALUE) continue;
     const FileHandle reader(NativeHandle{opened});
-    return ReadAll(reader.value(), bytes, SettingsAccess::ReadOnly);
+    return ReadAll(reader.Native(), bytes, SettingsAccess::ReadOnly);
   }
   return SettingsAccess::Unavailable;
 }

@@ -14,7 +14,7 @@
 // remove it.
 NativeHandle CreateTemporary(const NativeName& folder, unsigned mode, NativeName& name);
 // Its handle is about to be closed: from now on only the name is removed.
-void TemporaryClosing(const NativeName& name);
+void ForgetTemporaryHandle(const NativeName& name);
 // The temporary was closed and renamed or removed: forget it.
 void ForgetTemporary(const NativeName& name);
 // Removes the temporaries in folder that are certainly left behind: made by a

@@ -72,7 +72,7 @@ uint64_t StartOf(uint64_t pid, bool& gone) {
     return 0;
   }
   char buffer[1024];
-  const ssize_t n = sys::Read(file.value(), buffer, sizeof(buffer) - 1);
+  const ssize_t n = sys::Read(file.Native(), buffer, sizeof(buffer) - 1);
   if (n <= 0) return 0;
   const std::string_view stat(buffer, static_cast<size_t>(n));
   // The name in parentheses may hold anything; the fields after it do not.
@@ -96,7 +96,7 @@ TemporaryOwner FindThisProcess() {
   const std::string boot = FirstLine("/proc/sys/kernel/random/boot_id");
   char pids[64] = {};
   const ssize_t n = readlink("/proc/self/ns/pid", pids, sizeof(pids) - 1);
-  if (!boot.empty() && n > 0 && owner.Start != 0) owner.Space = SpaceHash(boot + "\n" + pids);
+  if (!boot.empty() && n > 0 && owner.Start != 0) owner.MachineSpace = SpaceHash(boot + "\n" + pids);
   return owner;
 }
 
@@ -105,7 +105,7 @@ TemporaryOwner FindThisProcess() {
 // its temporary however old it is.
 bool LeftBehind(const TemporaryOwner& owner, const struct stat& st) {
   const TemporaryOwner self = ThisProcessOwner();
-  if (self.Space != 0 && owner.Space == self.Space) {
+  if (self.MachineSpace != 0 && owner.MachineSpace == self.MachineSpace) {
     bool gone = false;
     const uint64_t start = StartOf(owner.Pid, gone);
     return gone || (start != 0 && start != owner.Start);
@@ -147,7 +147,7 @@ NativeHandle CreateTemporary(const NativeName& folder, unsigned mode, NativeName
   return {};
 }
 
-void TemporaryClosing(const NativeName& name) {
+void ForgetTemporaryHandle(const NativeName& name) {
   for (Slot& slot : g_slots) {
     if (slot.State.load() == kHeld && name == slot.Name) slot.Fd.store(-1);
   }
@@ -193,5 +193,5 @@ bool SyncFolder(const NativeName& folder) {
       NativeHandle{sys::Open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)});
   if (!dir.Open()) return false;
   // Some file systems cannot sync a folder (EINVAL): their names are as safe as they get.
-  return sys::Sync(dir.value()) == 0 || errno == EINVAL;
+  return sys::Sync(dir.Native()) == 0 || errno == EINVAL;
 }

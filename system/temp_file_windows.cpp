@@ -41,7 +41,7 @@ std::string MachineIdentity() {
 // that we cannot ask about) keeps its temporary however old it is.
 bool LeftBehind(const TemporaryOwner& owner, const FILETIME& written) {
   const TemporaryOwner self = ThisProcessOwner();
-  if (self.Space != 0 && owner.Space == self.Space && owner.Pid <= 0xFFFFFFFFu) {
+  if (self.MachineSpace != 0 && owner.MachineSpace == self.MachineSpace && owner.Pid <= 0xFFFFFFFFu) {
     const HANDLE process = sys::OpenProcess(static_cast<DWORD>(owner.Pid));
     if (process == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;  // no such process
     const FileHandle owned(NativeHandle{process});
@@ -65,7 +65,7 @@ TemporaryOwner ThisProcessOwner() {
     o.Pid = GetCurrentProcessId();
     o.Start = CreationOf(GetCurrentProcess());
     const std::string machine = MachineIdentity();
-    if (!machine.empty() && o.Start != 0) o.Space = SpaceHash(machine);
+    if (!machine.empty() && o.Start != 0) o.MachineSpace = SpaceHash(machine);
     return o;
   }();
   return owner;
@@ -100,7 +100,7 @@ NativeHandle CreateTemporary(const NativeName& folder, unsigned, NativeName& nam
   return {};
 }
 
-void TemporaryClosing(const NativeName& name) {
+void ForgetTemporaryHandle(const NativeName& name) {
   const std::lock_guard<std::mutex> lock(g_mutex);
   for (Slot& slot : g_slots) {
     if (slot.Name == name) slot.File = nullptr;

@@ -10,7 +10,7 @@
 #include <string_view>
 
 struct TemporaryOwner {
-  uint32_t Space = 0;  // a hash of the machine's and the process space's identity
+  uint32_t MachineSpace = 0;  // a hash of the machine's and the process space's identity
   uint64_t Pid = 0;
   uint64_t Start = 0;  // when the process started, in the system's own units
 };
@@ -53,7 +53,7 @@ template <typename C>
 std::basic_string<C> TemporaryName(const TemporaryOwner& owner, unsigned number) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string space(8, '0');
-  for (size_t i = 0; i < 8; ++i) space[7 - i] = kHex[(owner.Space >> (4 * i)) & 15];
+  for (size_t i = 0; i < 8; ++i) space[7 - i] = kHex[(owner.MachineSpace >> (4 * i)) & 15];
   return temp_name::Widen<C>(".quarn2dif-" + space + "-" + std::to_string(owner.Pid) + "-" +
                              std::to_string(owner.Start) + "-" + std::to_string(number) + ".tmp");
 }
@@ -77,7 +77,7 @@ bool ParseTemporaryName(std::basic_string_view<C> name, TemporaryOwner& owner) {
     ++pos;
     if (!temp_name::TakeNumber(middle, pos, *field)) return false;
   }
-  owner.Space = static_cast<uint32_t>(space);
+  owner.MachineSpace = static_cast<uint32_t>(space);
   return pos == middle.size();
 }
 

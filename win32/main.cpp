@@ -37,7 +37,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   frontend.ShowMessage = [](const std::u16string& message) { ActiveDialogs().ShowMessage(nullptr, message); };
   frontend.RunWindow = [&window](ProgramState& state) {
     window = std::make_unique<SettingsWindow>(state);
-    if (!window->created()) return false;
+    if (!window->Created()) return false;
     window->RunUntilClosed();
     return true;
   };

@@ -16,21 +16,21 @@
 
 class SettingsWindow {
  public:
-  // Creates the window with its controls, centred and shown; created() is
+  // Creates the window with its controls, centred and shown; Created() is
   // false when Windows would not make it.
   explicit SettingsWindow(ProgramState& state);
   ~SettingsWindow();
   SettingsWindow(const SettingsWindow&) = delete;
   SettingsWindow& operator=(const SettingsWindow&) = delete;
 
-  bool created() const { return window_ != nullptr; }
-  HWND handle() const { return window_; }
+  bool Created() const { return window_ != nullptr; }
+  HWND Handle() const { return window_; }
   // The control with that number, or null; the status bar and its progress bar.
   HWND Control(int controlId) const;
-  HWND statusBar() const { return status_; }
-  HWND progressBar() const { return progress_; }
-  HWND logNameTip() const { return nameTip_; }
-  UINT dpi() const { return dpi_; }
+  HWND StatusBar() const { return status_; }
+  HWND ProgressBar() const { return progress_; }
+  HWND LogNameTip() const { return nameTip_; }
+  UINT Dpi() const { return dpi_; }
 
   // Runs the event loop until a close event: the user's, or the one that
   // "Convert" posts. The window stays on the screen afterwards.
@@ -49,7 +49,7 @@ class SettingsWindow {
   };
 
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void Build();
   void ApplyScale(const RECT* suggested);
   int Scaled(int pixels) const;

@@ -27,9 +27,9 @@ TEST(LargeVector, ElementsOfItselfSurviveTheGrowthTheyCause) {
 TEST(LargeVectorDeathTest, ASizeBeyondItsRoomStopsTheProgram) {
   LargeVector<char> v;
   v.reserve(100);
-  v.resize_within(v.capacity());
+  v.TakeInWritten(v.capacity());
   EXPECT_EQ(v.size(), v.capacity());
-  EXPECT_DEATH(v.resize_within(v.capacity() + 1), "");
+  EXPECT_DEATH(v.TakeInWritten(v.capacity() + 1), "");
 }
 
 }  // namespace

@@ -139,15 +139,15 @@ pid_t GonePid() {
 TEST(OutputSafety, OnlyTemporariesCertainlyLeftBehindAreRemoved) {
   TempDir dir;
   const TemporaryOwner self = ThisProcessOwner();
-  ASSERT_NE(self.Space, 0u) << "this system tells no boot or process space";
+  ASSERT_NE(self.MachineSpace, 0u) << "this system tells no boot or process space";
   TemporaryOwner gone = self;
   gone.Pid = static_cast<uint64_t>(GonePid());
   TemporaryOwner reused = self;  // this process's number, another process's start
   reused.Start = self.Start - 1;
   TemporaryOwner elsewhere = gone;
-  elsewhere.Space = self.Space ^ 1;
+  elsewhere.MachineSpace = self.MachineSpace ^ 1;
   TemporaryOwner elsewhereAlive = self;
-  elsewhereAlive.Space = self.Space ^ 1;
+  elsewhereAlive.MachineSpace = self.MachineSpace ^ 1;
   struct Case {
     std::string Name;
     bool Removed;

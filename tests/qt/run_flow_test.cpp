@@ -156,7 +156,7 @@ TEST(ProgramRun, ConvertExportsSavesAndEnds) {
   ProgramRun run;
   run.Start(run.Log(), [](SettingsWindow& w) {
     Find<QLineEdit>(w, 113)->setText(QStringLiteral("Boost 2"));
-    QTest::mouseClick(w.convertButton(), Qt::LeftButton);  // the program ends by itself
+    QTest::mouseClick(w.ConvertButton(), Qt::LeftButton);  // the program ends by itself
   });
   EXPECT_NE(ReadBytes(run.Settings).find("Name = Boost 2\r\n"), std::string::npos);
   const std::string dif = ReadBytes(run.Dir.File("run 1.dif"));
@@ -168,7 +168,7 @@ TEST(ProgramRun, TextsOfAnyLengthSurviveConvert) {
   ProgramRun run;
   const std::string name(40000, 'n');
   WriteBytes(run.Settings, "[Channel1]\nName = " + name + "\n");
-  run.Start(run.Log(), [](SettingsWindow& w) { QTest::mouseClick(w.convertButton(), Qt::LeftButton); });
+  run.Start(run.Log(), [](SettingsWindow& w) { QTest::mouseClick(w.ConvertButton(), Qt::LeftButton); });
   EXPECT_NE(ReadBytes(run.Dir.File("run 1.dif")).find("\"" + name + "\""), std::string::npos);
   EXPECT_NE(ReadBytes(run.Settings).find("Name = " + name + "\r\n"), std::string::npos);
 }

@@ -76,16 +76,16 @@ TEST_P(WindowLayoutTest, ControlsSitWhereTheyBelong) {
   EXPECT_EQ(controls.size(), static_cast<size_t>(6 + 6 * rows + 2));
   EXPECT_EQ(w.Window->Control(100 + rows + 1), nullptr);
 
-  StatusBar* bar = w.Window->statusBar();
+  StatusBar* bar = w.Window->Status();
   EXPECT_EQ(bar->geometry(), QRect(0, kWindowHeight - kStatusBarHeight, kWindowWidth, kStatusBarHeight));
   EXPECT_GE(bar->geometry().top(), GeometryOf(w, 140).bottom());  // everything fits above it
-  EXPECT_EQ(bar->nameField()->geometry(), QRect(0, 0, kStatusNameWidth, kStatusBarHeight));
-  EXPECT_EQ(bar->nameField()->text(), QStringLiteral("log.csv"));
-  EXPECT_TRUE(bar->nameField()->alignment() & Qt::AlignHCenter);
-  EXPECT_EQ(bar->progressBar()->geometry(), QRect(kStatusNameWidth, 0, kProgressFieldWidth, kStatusBarHeight));
-  EXPECT_EQ(bar->progressBar()->minimum(), 0);
-  EXPECT_EQ(bar->progressBar()->maximum(), rows == 0 ? 1 : 3);  // 0 to 0 would be a busy bar
-  EXPECT_EQ(bar->progressBar()->value(), 0);
+  EXPECT_EQ(bar->NameField()->geometry(), QRect(0, 0, kStatusNameWidth, kStatusBarHeight));
+  EXPECT_EQ(bar->NameField()->text(), QStringLiteral("log.csv"));
+  EXPECT_TRUE(bar->NameField()->alignment() & Qt::AlignHCenter);
+  EXPECT_EQ(bar->ProgressBar()->geometry(), QRect(kStatusNameWidth, 0, kProgressFieldWidth, kStatusBarHeight));
+  EXPECT_EQ(bar->ProgressBar()->minimum(), 0);
+  EXPECT_EQ(bar->ProgressBar()->maximum(), rows == 0 ? 1 : 3);  // 0 to 0 would be a busy bar
+  EXPECT_EQ(bar->ProgressBar()->value(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, WindowLayoutTest, testing::Values(0, 3, 9));
@@ -213,7 +213,7 @@ TEST(SettingsWindow, ConvertWithEveryBoxUnchecked) {
   EXPECT_EQ(w.State.TupleWidth, 1);
   const std::string dif = ReadBytes(w.Dir.File("log.dif"));
   EXPECT_NE(dif.find("TUPLES\r\n0,1\r\n\"1000"), std::string::npos);
-  EXPECT_EQ(w.Window->statusBar()->progressBar()->value(), 3);
+  EXPECT_EQ(w.Window->Status()->ProgressBar()->value(), 3);
 }
 
 TEST(SettingsWindow, ConvertExportsTypedTexts) {
@@ -269,13 +269,13 @@ QImage EmptyBarLike(QProgressBar* bar) {
 TEST(SettingsWindow, ALogWithoutRowsShowsAnEmptyBarThatStandsStill) {
   OpenWindow w(Columns(2), 0);
   ASSERT_TRUE(w.State.Log.LogRows.empty());
-  QProgressBar* bar = w.Window->statusBar()->progressBar();
+  QProgressBar* bar = w.Window->Status()->ProgressBar();
   for (const bool converted : {false, true}) {
     const QImage first = bar->grab().toImage();
     QTest::qWait(250);  // a busy bar moves on meanwhile
     EXPECT_EQ(bar->grab().toImage(), first) << converted;
     EXPECT_EQ(first, EmptyBarLike(bar)) << converted;
-    QTest::mouseClick(w.Window->convertButton(), Qt::LeftButton);
+    QTest::mouseClick(w.Window->ConvertButton(), Qt::LeftButton);
   }
   // The comparison sees a fill where there is one.
   bar->setValue(1);
@@ -358,7 +358,7 @@ TEST(SettingsWindow, ALongLogNameIsCutAtItsFieldWithTheWholeNameInTheTooltip) {
   state.LogPath = Utf8ToUtf16(WriteLog(dir, name, Columns(1), 2));
   ReadLog(state.LogPath, state.Log, state.Table);
   SettingsWindow window(state);
-  QLabel* field = window.statusBar()->nameField();
+  QLabel* field = window.Status()->NameField();
   EXPECT_NE(field->text(), QString::fromStdString(name));
   EXPECT_LE(field->fontMetrics().horizontalAdvance(field->text()), field->contentsRect().width());
   EXPECT_TRUE(field->text().endsWith(QStringLiteral(".csv")));  // the middle goes first
@@ -406,9 +406,9 @@ TEST(SettingsWindow, ScreenReadersHearEachControlAsItsRowNowReads) {
   swatch->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
   EXPECT_EQ(opened, 1);
   EXPECT_EQ(AccessibleName(w.Window->Control(132)), QStringLiteral("Row 2, RPM: colour, red (255, 0, 0)"));
-  EXPECT_EQ(AccessibleName(w.Window->statusBar()->progressBar()), ToQString(kProgressName));
+  EXPECT_EQ(AccessibleName(w.Window->Status()->ProgressBar()), ToQString(kProgressName));
   EXPECT_TRUE(
-      AccessibleName(w.Window->statusBar()->nameField()).startsWith(ToQString(kStatusName) + QStringLiteral(": ")));
+      AccessibleName(w.Window->Status()->NameField()).startsWith(ToQString(kStatusName) + QStringLiteral(": ")));
 }
 
 // The swatches stay out of the tab order; F4 or Ctrl+Space on any of a row's

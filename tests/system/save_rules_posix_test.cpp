@@ -99,7 +99,7 @@ TEST(SaveRules, ALinkIsWrittenThroughOnlyWhereItsOwnerOwnsTheTarget) {
 // show is gone only when the system says there is no such process.
 TEST(SaveRules, AProcessHiddenFromProcIsAliveUnlessNoneIsThere) {
   const TemporaryOwner self = ThisProcessOwner();
-  ASSERT_NE(self.Space, 0u) << "this system tells no boot or process space";
+  ASSERT_NE(self.MachineSpace, 0u) << "this system tells no boot or process space";
   TemporaryOwner hidden = self;
   hidden.Pid = 1;  // there on every system; another user's unless we are root
   hidden.Start = self.Start + 1;
@@ -142,7 +142,7 @@ TEST(SaveRules, ATemporaryThatCannotBeRememberedIsRefused) {
   EXPECT_GE(held.size(), 4u);
   EXPECT_EQ(FolderEntries(dir.path()).size(), held.size()) << "the refused one stayed";
   for (auto& [file, name] : held) {
-    TemporaryClosing(name);
+    ForgetTemporaryHandle(name);
     file.Close();
     unlink(name.c_str());
     ForgetTemporary(name);

@@ -118,12 +118,12 @@ struct OpenWindow {
     State.LogPath = U(Dir.File(logName));
     EXPECT_TRUE(ReadLog(State.LogPath, State.Log, State.Table));
     Window = std::make_unique<SettingsWindow>(State);
-    EXPECT_TRUE(Window->created());
+    EXPECT_TRUE(Window->Created());
   }
   HWND At(int id) const { return Window->Control(id); }
   bool ClosePosted() const {
     MSG message;
-    return PeekMessageW(&message, Window->handle(), WM_CLOSE, WM_CLOSE, PM_NOREMOVE) != 0;
+    return PeekMessageW(&message, Window->Handle(), WM_CLOSE, WM_CLOSE, PM_NOREMOVE) != 0;
   }
 };
 
@@ -175,8 +175,8 @@ TEST(Win32Window, ScreenReadersHearEachControlAsItsRowNowReads) {
   EXPECT_EQ(swatch.Name, L"Row 1, Column 1: colour, magenta (219, 0, 220)");
   EXPECT_EQ(swatch.Role, ROLE_SYSTEM_PUSHBUTTON);
   EXPECT_EQ(swatch.Action, L"Press");
-  EXPECT_EQ(ReadAccessible(w.Window->progressBar()).Name, L"Export progress");
-  EXPECT_EQ(ReadAccessible(w.Window->statusBar()).Name, L"Log file: log.csv");
+  EXPECT_EQ(ReadAccessible(w.Window->ProgressBar()).Name, L"Export progress");
+  EXPECT_EQ(ReadAccessible(w.Window->StatusBar()).Name, L"Log file: log.csv");
 
   SetWindowTextW(w.At(111), L"AFR front");
   EXPECT_EQ(ReadAccessible(w.At(101)).Name, L"Row 1, AFR front: enabled");
@@ -228,7 +228,7 @@ class Win32WindowLayout : public testing::TestWithParam<int> {};
 TEST_P(Win32WindowLayout, ControlsSitWhereTheLayoutPutsThem) {
   const int columns = GetParam();
   OpenWindow w(columns);
-  const HWND window = w.Window->handle();
+  const HWND window = w.Window->Handle();
   EXPECT_EQ(TextOf(window), L"Quarn Settings V0.71");
   RECT client{};
   GetClientRect(window, &client);
@@ -250,7 +250,7 @@ TEST_P(Win32WindowLayout, ControlsSitWhereTheLayoutPutsThem) {
   // Every control writes in the system's dialog font.
   NONCLIENTMETRICSW metrics{};
   metrics.cbSize = sizeof metrics;
-  ASSERT_TRUE(SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, w.Window->dpi()));
+  ASSERT_TRUE(SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, w.Window->Dpi()));
   const auto fontOf = [](HWND control) {
     LOGFONTW font{};
     GetObjectW(reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)), sizeof font, &font);
@@ -307,7 +307,7 @@ TEST_P(Win32WindowLayout, ControlsSitWhereTheLayoutPutsThem) {
     }
   }
   // The status bar comes last, along the bottom: the log's name centred, then the bar.
-  const HWND status = w.Window->statusBar();
+  const HWND status = w.Window->StatusBar();
   EXPECT_EQ(GetWindow(previous, GW_HWNDNEXT), status);
   EXPECT_EQ(fontOf(status), dialogFont);
   const RECT bar = ClientRectOf(status);
@@ -322,13 +322,13 @@ TEST_P(Win32WindowLayout, ControlsSitWhereTheLayoutPutsThem) {
   EXPECT_STREQ(name, L"\tlog.csv");
   RECT field{};
   SendMessageW(status, SB_GETRECT, 1, reinterpret_cast<LPARAM>(&field));
-  const RECT progress = ClientRectOf(w.Window->progressBar());
+  const RECT progress = ClientRectOf(w.Window->ProgressBar());
   EXPECT_TRUE(EqualRect(&progress, &field));
   PBRANGE range{};
-  SendMessageW(w.Window->progressBar(), PBM_GETRANGE, FALSE, reinterpret_cast<LPARAM>(&range));
+  SendMessageW(w.Window->ProgressBar(), PBM_GETRANGE, FALSE, reinterpret_cast<LPARAM>(&range));
   EXPECT_EQ(range.iLow, 0);
   EXPECT_EQ(range.iHigh, 3);
-  EXPECT_EQ(SendMessageW(w.Window->progressBar(), PBM_GETPOS, 0, 0), 0);
+  EXPECT_EQ(SendMessageW(w.Window->ProgressBar(), PBM_GETPOS, 0, 0), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(DataColumns, Win32WindowLayout, testing::Values(0, 1, 3, 9));
@@ -340,22 +340,22 @@ TEST(Win32Window, KeepsTheLinuxWindowsPromises) {
   const std::string longName = "a long day of logging on the test bench " + std::string(40, 'x') + " end.csv";
   OpenWindow w(1, 3, longName);
   wchar_t shown[512] = {};
-  SendMessageW(w.Window->statusBar(), SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(shown));
+  SendMessageW(w.Window->StatusBar(), SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(shown));
   const std::wstring status(shown);
   EXPECT_EQ(status.rfind(L"\ta long day", 0), 0u) << status;
   EXPECT_NE(status.find(L"\u2026"), std::wstring::npos) << status;
   EXPECT_EQ(status.substr(status.size() - 7), L"end.csv") << status;
   TTTOOLINFOW tool{};
   tool.cbSize = sizeof tool;
-  tool.hwnd = w.Window->statusBar();
+  tool.hwnd = w.Window->StatusBar();
   wchar_t tip[512] = {};
   tool.lpszText = tip;
-  ASSERT_NE(SendMessageW(w.Window->logNameTip(), TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&tool)), 0);
+  ASSERT_NE(SendMessageW(w.Window->LogNameTip(), TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&tool)), 0);
   EXPECT_EQ(std::wstring(tip), W(longName));
 
   const HWND name = w.At(kNameFieldBase + 1);
   SetWindowTextW(name, L"");
-  ASSERT_NE(OpenClipboard(w.Window->handle()), 0);
+  ASSERT_NE(OpenClipboard(w.Window->Handle()), 0);
   EmptyClipboard();
   const std::wstring pasted = L"two\nlines\r\nhere";
   HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, (pasted.size() + 1) * sizeof(wchar_t));
@@ -395,7 +395,7 @@ TEST(Win32Window, TabAndShiftTabFollowTheOrderOfCreation) {
       order.push_back(w.At(c.Id));
     }
   }
-  const HWND window = w.Window->handle();
+  const HWND window = w.Window->Handle();
   for (size_t i = 0; i < order.size(); ++i) {
     EXPECT_EQ(GetNextDlgTabItem(window, order[i], FALSE), order[(i + 1) % order.size()]) << i;
     EXPECT_EQ(GetNextDlgTabItem(window, order[(i + 1) % order.size()], TRUE), order[i]) << i;
@@ -425,8 +425,8 @@ TEST(Win32Window, RowsShowTheTableAndCheckboxesChangeItAtOnce) {
   SendMessageW(w.At(101), BM_CLICK, 0, 0);
   EXPECT_EQ(w.State.Table[1].Enabled, 1);
   // Enter and Escape come as commands 1 and 2: those are headings, and do nothing.
-  SendMessageW(w.Window->handle(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(w.At(IDOK)));
-  SendMessageW(w.Window->handle(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+  SendMessageW(w.Window->Handle(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(w.At(IDOK)));
+  SendMessageW(w.Window->Handle(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
   EXPECT_FALSE(w.ClosePosted());
   EXPECT_FALSE(FileExists(w.Dir.File("log.dif")));
 }
@@ -476,7 +476,7 @@ TEST(Win32Window, ConvertCopiesTheTextsExportsAndPostsTheClose) {
   EXPECT_EQ(w.State.TupleWidth, 2);
   EXPECT_TRUE(w.Dialogs.Messages.empty());
   EXPECT_NE(ReadBytes(w.Dir.File("log.dif")).find("\"\xC3\x96ltemp\""), std::string::npos);
-  EXPECT_EQ(SendMessageW(w.Window->progressBar(), PBM_GETPOS, 0, 0), 250);
+  EXPECT_EQ(SendMessageW(w.Window->ProgressBar(), PBM_GETPOS, 0, 0), 250);
   ASSERT_TRUE(w.ClosePosted());  // else the loop below would wait for ever
   // A click that queued up during the export converts nothing twice.
   ASSERT_TRUE(DeleteFileW(W(w.Dir.File("log.dif")).c_str()));
@@ -500,9 +500,9 @@ TEST(Win32Window, ConvertWithEveryBoxUncheckedAndAFailedExport) {
 TEST(Win32Window, AtAnotherScaleTheSameLayoutIsScaledAndSwatchesStaySharp) {
   OpenWindow w(3);
   RECT suggested{10, 20, 10 + 800, 20 + 600};
-  SendMessageW(w.Window->handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+  SendMessageW(w.Window->Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
   RECT client{};
-  GetClientRect(w.Window->handle(), &client);
+  GetClientRect(w.Window->Handle(), &client);
   EXPECT_EQ(client.right, 720);
   EXPECT_EQ(client.bottom, 555);
   for (const WindowControl& c : WindowControls(w.State.Log.ColumnCount)) {
@@ -514,10 +514,10 @@ TEST(Win32Window, AtAnotherScaleTheSameLayoutIsScaledAndSwatchesStaySharp) {
   const SwatchPixels swatch = PixelsOf(w.At(132));
   EXPECT_EQ(swatch.Width, 30);
   EXPECT_EQ(swatch.Colors, std::vector<int32_t>(900, w.State.Table[2].Color));
-  const RECT bar = ClientRectOf(w.Window->statusBar());
+  const RECT bar = ClientRectOf(w.Window->StatusBar());
   EXPECT_EQ(bar.top, 525);
   int edges[2] = {};
-  SendMessageW(w.Window->statusBar(), SB_GETPARTS, 2, reinterpret_cast<LPARAM>(edges));
+  SendMessageW(w.Window->StatusBar(), SB_GETPARTS, 2, reinterpret_cast<LPARAM>(edges));
   EXPECT_EQ(edges[1], 713);
 }
 

@@ -150,13 +150,13 @@ TEST(WindowsFiles, OnlyTemporariesCertainlyLeftBehindAreRemoved) {
   TempDir dir;
   WriteBytes(dir.File("run.csv"), LogBytes(1));
   const TemporaryOwner self = ThisProcessOwner();
-  ASSERT_NE(self.Space, 0u) << "this system names no machine";
+  ASSERT_NE(self.MachineSpace, 0u) << "this system names no machine";
   TemporaryOwner gone = self;
   gone.Pid = 4000000000;         // no process has this number
   TemporaryOwner reused = self;  // this process's number, another process's start
   reused.Start = self.Start - 1;
   TemporaryOwner elsewhere = self;
-  elsewhere.Space = self.Space ^ 1;
+  elsewhere.MachineSpace = self.MachineSpace ^ 1;
   const std::string removed[] = {TemporaryName<char>(gone, 0), TemporaryName<char>(reused, 1)};
   const std::string old = TemporaryName<char>(elsewhere, 2);
   // This process's own, however old, stays: it still runs.
