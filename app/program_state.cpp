@@ -1,5 +1,7 @@
 #include "app/program_state.h"
 
+#include "convert/dif_text.h"
+
 bool OpenLog(ProgramState& state, std::u16string_view logPath, const ReadProgress& progress) {
   ApplyDefaults(state.Table);
   state.LogPath = std::u16string(logPath);
@@ -8,10 +10,7 @@ bool OpenLog(ProgramState& state, std::u16string_view logPath, const ReadProgres
 
 ExportResult ExportTable(ProgramState& state, const ProgressCallback& setProgress, ExportOptions options) {
   const int32_t columns = state.Log.ColumnCount;
-  state.TupleWidth = 1;  // the time column, whatever its box says
-  for (int32_t k = 1; k < UsedSlots(columns); ++k) {
-    if (state.Table[k].Enabled != 0) ++state.TupleWidth;
-  }
+  state.TupleWidth = TupleWidthOf(LayoutOf(state.Table, columns));
   DeriveLabels(state.Table, columns);
   options.Log = state.Log.LogId;
   return DifExport(state.LogPath, state.Log.LogRows, columns, state.Table, state.TupleWidth, setProgress, options);

@@ -55,6 +55,10 @@ std::u16string AccessibleName(int id, std::u16string_view channelName, int32_t c
   return name;
 }
 
+Rgb RgbOf(int32_t color) { return {color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF}; }
+
+int32_t ColorOf(const Rgb& rgb) { return (rgb.Red & 0xFF) | ((rgb.Green & 0xFF) << 8) | ((rgb.Blue & 0xFF) << 16); }
+
 std::u16string ColourWords(int32_t color) {
   struct Named {
     const char16_t* Name;
@@ -67,9 +71,7 @@ std::u16string ColourWords(int32_t color) {
       {u"teal", 0, 128, 128},    {u"blue", 0, 0, 255},      {u"navy", 0, 0, 128},       {u"purple", 128, 0, 128},
       {u"magenta", 255, 0, 255}, {u"pink", 255, 192, 203},  {u"brown", 139, 69, 19},
   };
-  const int r = color & 0xFF;
-  const int g = (color >> 8) & 0xFF;
-  const int b = (color >> 16) & 0xFF;
+  const auto [r, g, b] = RgbOf(color);
   const Named* nearest = &kNamed[0];
   int best = std::numeric_limits<int>::max();
   for (const Named& n : kNamed) {

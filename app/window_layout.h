@@ -61,6 +61,15 @@ inline constexpr std::u16string_view kFieldDescription = u"F4 or Ctrl+Space open
 // The names of the controls outside the rows.
 inline constexpr std::u16string_view kProgressName = u"Export progress";
 inline constexpr std::u16string_view kStatusName = u"Log file";
+// A colour of the table, 0x00BBGGRR, as its three parts, and back.
+struct Rgb {
+  int Red = 0;
+  int Green = 0;
+  int Blue = 0;
+};
+Rgb RgbOf(int32_t color);
+int32_t ColorOf(const Rgb& rgb);
+
 // A colour (0x00BBGGRR) in words, the nearest of a few everyone knows, and in
 // numbers: "red (255, 0, 0)".
 std::u16string ColourWords(int32_t color);

@@ -19,6 +19,7 @@ struct Channel {
 };
 
 inline constexpr int32_t kChannelSlots = 10;
+inline constexpr int32_t kTimeSlot = 0;  // the log's first column: the time of day
 
 // The ten slots, indexed by the signed slot numbers the program counts in
 // (a column count less one, a control's number less its row base).

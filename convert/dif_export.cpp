@@ -9,11 +9,21 @@
 
 namespace {
 
-// Writes one file of the export; false with the reason when it failed.
-// Running out of memory throws, and the caller reports it.
-bool WriteFile(const std::u16string& name, const std::string& descriptors, const RowList& logRows,
-               ChunkFormatter& formatter, int64_t fileNumber, int64_t& rowsWritten, const ProgressCallback& setProgress,
-               std::u16string& reason) {
+// What every file of an export shares, and how far it got.
+struct ExportRun {
+  const std::string& Descriptors;
+  const RowList& Rows;
+  ChunkFormatter& Formatter;
+  const ProgressCallback& SetProgress;
+  int64_t RowsWritten = 0;  // over all files so far
+};
+
+// Writes the export's file fileNumber (from 1) under name: "" once it is in
+// place, else why not. Running out of memory throws, and the caller reports it.
+std::u16string WriteFile(const std::u16string& name, int64_t fileNumber, ExportRun& run) {
+  const RowList& logRows = run.Rows;
+  int64_t& rowsWritten = run.RowsWritten;
+  const ProgressCallback& setProgress = run.SetProgress;
   // Any exception (no memory, say) leaves with the file's temporary.
   AtomicFile file;
   if (BeginAtomic(name, AtomicTarget::ReplaceOrCreate, file)) {
@@ -22,12 +32,12 @@ bool WriteFile(const std::u16string& name, const std::string& descriptors, const
         fileNumber * kRowsPerFile < rowCount ? kRowsPerFile + 12 : rowCount - (fileNumber - 1) * kRowsPerFile + 12;
     const std::string header = FileHeader(vectors);
     WriteAtomic(file, header.data(), header.size());
-    WriteAtomic(file, descriptors.data(), descriptors.size());
+    WriteAtomic(file, run.Descriptors.data(), run.Descriptors.size());
 
     const int64_t lastRow = std::min(rowCount, fileNumber * kRowsPerFile);
     while (rowsWritten < lastRow) {
       const auto index = static_cast<size_t>(rowsWritten / kChunkRows);
-      Chunk& chunk = formatter.Take(index);
+      Chunk& chunk = run.Formatter.Take(index);
       if (chunk.OutOfMemory) throw std::bad_alloc();
       if (!WriteAtomic(file, chunk.Bytes.data(), chunk.Bytes.size())) break;
       const int64_t chunkEnd =
@@ -39,16 +49,12 @@ bool WriteFile(const std::u16string& name, const std::string& descriptors, const
         }
       }
       rowsWritten = std::min(lastRow, chunkEnd);
-      formatter.Done(index);
+      run.Formatter.Done(index);
     }
     if (setProgress) setProgress(rowsWritten);
     WriteAtomic(file, kFileEnd, sizeof(kFileEnd) - 1);
   }
-  if (!CommitAtomic(file)) {
-    reason = AtomicFailureReason(file);
-    return false;
-  }
-  return true;
+  return CommitAtomic(file) ? std::u16string() : AtomicFailureReason(file);
 }
 
 }  // namespace
@@ -65,12 +71,12 @@ ExportResult DifExport(std::u16string_view logPath, const RowList& logRows, int3
     TidyFolderOf(names.front());
     ChunkFormatter formatter(logRows, layout);
 
-    int64_t rowsWritten = 0;
+    ExportRun run{descriptors, logRows, formatter, setProgress};
     for (size_t fileIndex = 0; fileIndex < names.size(); ++fileIndex) {
       const std::u16string& name = names[fileIndex];
       std::u16string reason = ForbiddenTarget(name, options.Log, options.WrittenBefore);
-      if (reason.empty() && WriteFile(name, descriptors, logRows, formatter, static_cast<int64_t>(fileIndex) + 1,
-                                      rowsWritten, setProgress, reason)) {
+      if (reason.empty()) reason = WriteFile(name, static_cast<int64_t>(fileIndex) + 1, run);
+      if (reason.empty()) {
         FileId id;
         if (FileIdOf(name, id)) result.WrittenIds.push_back(id);
         result.Written.push_back(name);

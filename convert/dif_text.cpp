@@ -39,11 +39,13 @@ Layout LayoutOf(const ChannelTable& table, int32_t columnCount) {
   for (int32_t s = 0; s < UsedSlots(columnCount); ++s) {
     if (table[s].Enabled == 0) continue;
     layout.ExportedSlots.push_back(s);
-    if (s > 0) layout.DataSlots.push_back(s);
+    if (s != kTimeSlot) layout.DataSlots.push_back(s);
   }
   layout.FieldsNeeded = layout.ExportedSlots.empty() ? 0 : static_cast<size_t>(layout.ExportedSlots.back()) + 1;
   return layout;
 }
+
+int32_t TupleWidthOf(const Layout& layout) { return 1 + static_cast<int32_t>(layout.DataSlots.size()); }
 
 std::string DescriptorBlock(const ChannelTable& table, const Layout& layout, int32_t tupleWidth) {
   std::string out;
@@ -88,7 +90,7 @@ std::string DescriptorBlock(const ChannelTable& table, const Layout& layout, int
   for (size_t i = 0; i < layout.DataSlots.size(); ++i) AddStringCell(out, u"");
 
   AddTupleStart(out);
-  for (int32_t s : layout.ExportedSlots) AddStringCell(out, ColumnTitle(table[s], s == 0));
+  for (int32_t s : layout.ExportedSlots) AddStringCell(out, ColumnTitle(table[s], s == kTimeSlot));
   return out;
 }
 

@@ -19,6 +19,9 @@ struct Layout {
 
 // The slots an export writes, from the table's ticks.
 Layout LayoutOf(const ChannelTable& table, int32_t columnCount);
+// The cells of every tuple: the time column, whatever its box says, and each
+// enabled data slot.
+int32_t TupleWidthOf(const Layout& layout);
 // Everything from line 6 of a file's header to the title tuple: the same in every file.
 std::string DescriptorBlock(const ChannelTable& table, const Layout& layout, int32_t tupleWidth);
 // A file's first five lines, for a file of that many vectors (rows + 12).

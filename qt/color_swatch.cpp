@@ -1,5 +1,7 @@
 #include "qt/color_swatch.h"
 
+#include "app/window_layout.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
@@ -12,7 +14,8 @@ ColorSwatch::ColorSwatch(QWidget* parent) : QLabel(parent) {
 
 void ColorSwatch::ShowColor(int32_t color) {
   QImage image(20, 20, QImage::Format_RGB888);
-  image.fill(QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF));
+  const Rgb rgb = RgbOf(color);
+  image.fill(QColor(rgb.Red, rgb.Green, rgb.Blue));
   setPixmap(QPixmap::fromImage(image));
 }
 

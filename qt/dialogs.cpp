@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 
+#include "app/window_layout.h"
 #include "qt/qt_text.h"
 #include "qt/window_title.h"
 
@@ -26,7 +27,10 @@ QStringList TypedNames(const QString& text) {
   return names;
 }
 
-QColor ToQColor(int32_t color) { return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF); }
+QColor ToQColor(int32_t color) {
+  const Rgb rgb = RgbOf(color);
+  return {rgb.Red, rgb.Green, rgb.Blue};
+}
 
 }  // namespace
 
@@ -85,7 +89,7 @@ int32_t PickColorWithColorDialog(QWidget* parent, int32_t color) {
   QColorDialog::setCustomColor(0, current);
   const QColor chosen = QColorDialog::getColor(current, parent);
   if (!chosen.isValid()) return -1;
-  return chosen.red() | (chosen.green() << 8) | (chosen.blue() << 16);
+  return ColorOf({chosen.red(), chosen.green(), chosen.blue()});
 }
 
 void ShowMessageBox(QWidget* parent, const std::u16string& message) {

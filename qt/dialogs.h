@@ -10,15 +10,9 @@
 #include <string>
 #include <vector>
 
-struct Dialogs {
-  // The file-open dialog: the chosen logs' full paths, none when cancelled.
-  std::function<std::vector<std::u16string>()> ChooseLogs;
-  // The colour picker, opened with colour preselected (0x00BBGGRR): the chosen
-  // colour, or -1 when cancelled.
-  std::function<int32_t(QWidget* parent, int32_t color)> PickColor;
-  // A message box: what could not be converted. parent may be null.
-  std::function<void(QWidget* parent, const std::u16string& message)> ShowMessage;
-};
+#include "app/window_program.h"
+
+using Dialogs = WindowDialogs<QWidget*>;
 
 // The real dialogs, unless a test put others in their place.
 Dialogs& ActiveDialogs();

@@ -78,14 +78,5 @@ int main(int argc, char** argv) {
   QGuiApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(QUARN2DIF_ID), builtIn));
 
   std::unique_ptr<SettingsWindow> window;  // on the screen until the program ends
-  Frontend frontend;
-  frontend.ChooseLogs = [] { return ActiveDialogs().ChooseLogs(); };
-  frontend.ShowMessage = [](const std::u16string& message) { ActiveDialogs().ShowMessage(nullptr, message); };
-  frontend.RunWindow = [&window](ProgramState& state) {
-    window = std::make_unique<SettingsWindow>(state);
-    window->RunUntilClosed();
-    return true;
-  };
-  RunStages(frontend, ChooseSettingsPath(ProgramPath()), arguments.Logs);
-  return 0;
+  return RunWindowProgram(ActiveDialogs(), ChooseSettingsPath(ProgramPath()), arguments.Logs, window);
 }

@@ -192,7 +192,7 @@ QWidget* SettingsWindow::Control(int controlId) const {
 
 void SettingsWindow::RunUntilClosed() {
   QEventLoop loop;
-  while (!closed_) loop.processEvents(QEventLoop::WaitForMoreEvents);
+  while (!presenter_.Closed) loop.processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 bool SettingsWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -214,6 +214,5 @@ bool SettingsWindow::eventFilter(QObject* watched, QEvent* event) {
 void SettingsWindow::closeEvent(QCloseEvent* event) {
   // The window stays on the screen until the program ends; the loop stops.
   event->ignore();
-  closed_ = true;
   WindowClosed(presenter_);
 }

@@ -23,6 +23,8 @@ class SettingsWindow : public QWidget {
  public:
   explicit SettingsWindow(ProgramState& state);
 
+  // Qt makes every window it is asked for, or ends the program.
+  bool Created() const { return true; }
   // Runs the event loop until a close event: the user's, or the one that
   // "Convert" posts. The window stays on the screen afterwards.
   void RunUntilClosed();
@@ -47,6 +49,5 @@ class SettingsWindow : public QWidget {
   WindowPresenter presenter_;
   QPushButton* convert_ = nullptr;
   StatusBar* status_ = nullptr;
-  bool closed_ = false;
   bool placedWithFrame_ = false;
 };

@@ -32,16 +32,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   InitCommonControlsEx(&controls);
 
   std::unique_ptr<SettingsWindow> window;  // on the screen until the program ends
-  Frontend frontend;
-  frontend.ChooseLogs = [] { return ActiveDialogs().ChooseLogs(); };
-  frontend.ShowMessage = [](const std::u16string& message) { ActiveDialogs().ShowMessage(nullptr, message); };
-  frontend.RunWindow = [&window](ProgramState& state) {
-    window = std::make_unique<SettingsWindow>(state);
-    if (!window->Created()) return false;
-    window->RunUntilClosed();
-    return true;
-  };
-  RunStages(frontend, ChooseSettingsPath(ProgramPath()), arguments.Logs);
+  RunWindowProgram(ActiveDialogs(), ChooseSettingsPath(ProgramPath()), arguments.Logs, window);
   window.reset();
   if (SUCCEEDED(com)) CoUninitialize();
   return 0;

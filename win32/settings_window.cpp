@@ -7,6 +7,8 @@
 #include "app/several_logs.h"
 #include "app/window_placement.h"
 #include "win32/dialogs.h"
+#include "win32/row_controls.h"
+#include "win32/status_bar.h"
 #include "win32/win32_text.h"
 
 namespace {
@@ -34,94 +36,6 @@ bool RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
     return RegisterClassExW(&wc) != 0;
   }();
   return registered;
-}
-
-std::wstring WindowText(HWND control) {
-  std::wstring text(static_cast<size_t>(GetWindowTextLengthW(control)) + 1, L'\0');
-  text.resize(static_cast<size_t>(GetWindowTextW(control, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
-
-// A 24-bit image of side x side pixels wholly in color (0x00BBGGRR); null
-// when Windows has no memory for it.
-HBITMAP SwatchImage(int side, int32_t color) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = side;
-  info.bmiHeader.biHeight = -side;  // top-down
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP image = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (image == nullptr || bits == nullptr) return image;
-  const size_t stride = (static_cast<size_t>(side) * 3 + 3) & ~size_t{3};
-  auto* bytes = static_cast<unsigned char*>(bits);
-  for (int y = 0; y < side; ++y) {
-    unsigned char* pixel = bytes + stride * static_cast<size_t>(y);
-    for (int x = 0; x < side; ++x, pixel += 3) {
-      pixel[0] = static_cast<unsigned char>((color >> 16) & 0xFF);  // blue
-      pixel[1] = static_cast<unsigned char>((color >> 8) & 0xFF);   // green
-      pixel[2] = static_cast<unsigned char>(color & 0xFF);          // red
-    }
-  }
-  GdiFlush();
-  return image;
-}
-
-// A one-line field takes a pasted line break as a space, as the window on
-// Linux does; the system's own field would drop everything after it.
-LRESULT CALLBACK TextFieldProcedure(HWND field, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
-  if (message == WM_PASTE && (GetWindowLongW(field, GWL_STYLE) & ES_READONLY) == 0 &&
-      IsClipboardFormatAvailable(CF_UNICODETEXT) != 0 && OpenClipboard(field) != 0) {
-    std::wstring pasted;
-    if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-      if (const auto* text = static_cast<const wchar_t*>(GlobalLock(data))) {
-        pasted = text;
-        GlobalUnlock(data);
-      }
-    }
-    CloseClipboard();
-    const std::wstring line(Wide(OneLineText(Text(pasted))));
-    SendMessageW(field, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(line.c_str()));
-    return 0;
-  }
-  return DefSubclassProc(field, message, wParam, lParam);
-}
-
-// A box without a caption has nowhere for the system to draw its focus mark:
-// it goes around the whole control.
-LRESULT CALLBACK CheckBoxProcedure(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
-  const LRESULT result = DefSubclassProc(box, message, wParam, lParam);
-  if (message == WM_SETFOCUS || message == WM_KILLFOCUS) {
-    InvalidateRect(box, nullptr, TRUE);
-  } else if (message == WM_PAINT && GetFocus() == box) {
-    RECT client{};
-    GetClientRect(box, &client);
-    HDC dc = GetDC(box);
-    DrawFocusRect(dc, &client);
-    ReleaseDC(box, dc);
-  }
-  return result;
-}
-
-// The text with its middle replaced by "…" until it fits width pixels in dc.
-std::wstring WithoutItsMiddle(HDC dc, const std::wstring& text, int width) {
-  const auto fits = [&](const std::wstring& shown) {
-    SIZE size{};
-    return GetTextExtentPoint32W(dc, shown.c_str(), static_cast<int>(shown.size()), &size) != 0 && size.cx <= width;
-  };
-  if (fits(text)) return text;
-  const auto cut = [&](size_t keep) {
-    return text.substr(0, (keep + 1) / 2) + L"\u2026" + text.substr(text.size() - keep / 2);
-  };
-  size_t low = 0;  // kept characters that fit
-  size_t high = text.size();
-  while (low + 1 < high) {
-    const size_t middle = (low + high) / 2;
-    (fits(cut(middle)) ? low : high) = middle;
-  }
-  return cut(low);
 }
 
 }  // namespace
@@ -217,32 +131,8 @@ void SettingsWindow::Build() {
   ShowTable(presenter_);
 
   // Created last: the status bar, placed by us, not by its own rules.
-  status_ = CreateWindowExW(0, STATUSCLASSNAMEW, nullptr, WS_CHILD | WS_VISIBLE | CCS_NORESIZE | CCS_NOPARENTALIGN, 0,
-                            kWindowHeight - kStatusBarHeight, kWindowWidth, kStatusBarHeight, window_, nullptr,
-                            instance, nullptr);
-  SendMessageW(status_, SB_SETTEXTW, 1 | SBT_NOBORDERS, reinterpret_cast<LPARAM>(L""));
-  // The whole name in a tooltip over its field, however much of it shows there.
-  nameTip_ =
-      CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
-                      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr, instance, nullptr);
-  nameText_ = Wide(StatusText(state_));
-  nameTipText_ = Wide(StatusToolTip(state_));
-  // Several logs: a line for each in the tooltip.
-  if (!state_.MoreLogs.empty()) SendMessageW(nameTip_, TTM_SETMAXTIPWIDTH, 0, GetSystemMetrics(SM_CXSCREEN));
-  TTTOOLINFOW tool{};
-  tool.cbSize = sizeof tool;
-  tool.uFlags = TTF_SUBCLASS;
-  tool.hwnd = status_;
-  tool.lpszText = nameTipText_.data();
-  SendMessageW(nameTip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-  progress_ = CreateWindowExW(0, PROGRESS_CLASSW, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, status_, nullptr,
-                              instance, nullptr);
-  SendMessageW(progress_, PBM_SETRANGE32, 0, ProgressMaximum(state_));
-  SendMessageW(progress_, PBM_SETPOS, 0, 0);
-  names_.Attach(status_);
-  names_.Name(status_, Wide(kStatusName) + L": " + nameText_);
-  names_.Attach(progress_);
-  names_.Name(progress_, Wide(kProgressName));
+  status_ = std::make_unique<StatusBar>(window_, Wide(StatusText(state_)), Wide(StatusToolTip(state_)),
+                                        !state_.MoreLogs.empty(), ProgressMaximum(state_), names_);
 }
 
 void SettingsWindow::ApplyScale(const RECT* suggested) {
@@ -294,38 +184,11 @@ void SettingsWindow::ApplyScale(const RECT* suggested) {
   // Sharp at any scale: each swatch's image is drawn anew at its size.
   for (int k = 1; k <= static_cast<int>(swatches_.size()); ++k) ShowColor(k, state_.Table[k].Color);
 
-  SendMessageW(status_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-  SetWindowPos(status_, nullptr, 0, Scaled(kWindowHeight - kStatusBarHeight), clientWidth, Scaled(kStatusBarHeight),
-               SWP_NOZORDER | SWP_NOACTIVATE);
-  const int edges[] = {Scaled(kStatusNameWidth), Scaled(kStatusNameWidth + kProgressFieldWidth)};
-  SendMessageW(status_, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(edges));
-  ShowLogName(font);
-  RECT field{};
-  SendMessageW(status_, SB_GETRECT, 1, reinterpret_cast<LPARAM>(&field));
-  SetWindowPos(progress_, nullptr, field.left, field.top, field.right - field.left, field.bottom - field.top,
-               SWP_NOZORDER | SWP_NOACTIVATE);
+  status_->ApplyScale(font, dpi_, clientWidth);
 
   if (font_ != nullptr) DeleteObject(font_);
   font_ = font == GetStockObject(DEFAULT_GUI_FONT) ? nullptr : font;
   InvalidateRect(window_, nullptr, TRUE);
-}
-
-void SettingsWindow::ShowLogName(HFONT font) {
-  RECT field{};
-  SendMessageW(status_, SB_GETRECT, 0, reinterpret_cast<LPARAM>(&field));
-  HDC dc = GetDC(status_);
-  const HGDIOBJ old = SelectObject(dc, font);
-  // The field's border and a little room on each side are not the text's.
-  const int room = field.right - field.left - 2 * GetSystemMetricsForDpi(SM_CXEDGE, dpi_) - Scaled(6);
-  const std::wstring shown = WithoutItsMiddle(dc, nameText_, room);
-  SelectObject(dc, old);
-  ReleaseDC(status_, dc);
-  SendMessageW(status_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>((L"\t" + shown).c_str()));  // "\t": centred
-  TTTOOLINFOW tool{};
-  tool.cbSize = sizeof tool;
-  tool.hwnd = status_;
-  tool.rect = field;
-  SendMessageW(nameTip_, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
 void SettingsWindow::ShowColor(int k, int32_t color) {
@@ -363,7 +226,6 @@ LRESULT SettingsWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
     }
     case WM_CLOSE:
       // The window stays on the screen until the program ends; the loop stops.
-      closed_ = true;
       WindowClosed(presenter_);
       return 0;
     case WM_ACTIVATE:
@@ -407,8 +269,7 @@ WindowView SettingsWindow::View() {
   view.Text = [this](int id) { return Text(WindowText(Control(id))); };
   view.ShowColor = [this](int id, int32_t color) { ShowColor(id - kColorSwatchBase, color); };
   view.ShowProgress = [this](int32_t position) {
-    SendMessageW(progress_, PBM_SETPOS, static_cast<WPARAM>(position), 0);
-    UpdateWindow(progress_);
+    status_->ShowProgress(position);
     // A look at the queue, nothing taken from it: Windows does not take the
     // window for hung during a long export.
     MSG message;
@@ -467,7 +328,7 @@ std::wstring SettingsWindow::FieldMark(int controlId) const {
 
 void SettingsWindow::RunUntilClosed() {
   MSG message;
-  while (!closed_ && GetMessageW(&message, nullptr, 0, 0) > 0) {
+  while (!presenter_.Closed && GetMessageW(&message, nullptr, 0, 0) > 0) {
     if (message.message == WM_KEYDOWN &&
         TakeKey(message.hwnd, message.wParam, (GetKeyState(VK_CONTROL) & 0x8000) != 0)) {
       continue;

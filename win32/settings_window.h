@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "app/window_layout.h"
 #include "app/window_presenter.h"
 #include "win32/accessible_names.h"
+#include "win32/status_bar.h"
 
 class SettingsWindow {
  public:
@@ -27,9 +29,9 @@ class SettingsWindow {
   HWND Handle() const { return window_; }
   // The control with that number, or null; the status bar and its progress bar.
   HWND Control(int controlId) const;
-  HWND StatusBar() const { return status_; }
-  HWND ProgressBar() const { return progress_; }
-  HWND LogNameTip() const { return nameTip_; }
+  HWND Status() const { return status_->Bar(); }
+  HWND ProgressBar() const { return status_->Progress(); }
+  HWND LogNameTip() const { return status_->NameTip(); }
   UINT Dpi() const { return dpi_; }
 
   // Runs the event loop until a close event: the user's, or the one that
@@ -53,7 +55,6 @@ class SettingsWindow {
   void Build();
   void ApplyScale(const RECT* suggested);
   int Scaled(int pixels) const;
-  void ShowLogName(HFONT font);
   void ShowColor(int k, int32_t color);
   void OnCommand(int id, int code, HWND from);
   WindowView View();
@@ -61,11 +62,7 @@ class SettingsWindow {
   ProgramState& state_;
   WindowPresenter presenter_;
   HWND window_ = nullptr;
-  HWND status_ = nullptr;
-  HWND progress_ = nullptr;
-  HWND nameTip_ = nullptr;
-  std::wstring nameText_;     // status bar field 0
-  std::wstring nameTipText_;  // its tooltip
+  std::unique_ptr<StatusBar> status_;
   HFONT font_ = nullptr;
   HWND focus_ = nullptr;
   UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
@@ -75,5 +72,4 @@ class SettingsWindow {
   HWND fieldTip_ = nullptr;            // the tooltips of marked fields
   std::map<int, std::wstring> marks_;  // the marked fields and why
   HBRUSH markBrush_ = nullptr;         // their ground
-  bool closed_ = false;
 };

@@ -176,7 +176,7 @@ TEST(Win32Window, ScreenReadersHearEachControlAsItsRowNowReads) {
   EXPECT_EQ(swatch.Role, ROLE_SYSTEM_PUSHBUTTON);
   EXPECT_EQ(swatch.Action, L"Press");
   EXPECT_EQ(ReadAccessible(w.Window->ProgressBar()).Name, L"Export progress");
-  EXPECT_EQ(ReadAccessible(w.Window->StatusBar()).Name, L"Log file: log.csv");
+  EXPECT_EQ(ReadAccessible(w.Window->Status()).Name, L"Log file: log.csv");
 
   SetWindowTextW(w.At(111), L"AFR front");
   EXPECT_EQ(ReadAccessible(w.At(101)).Name, L"Row 1, AFR front: enabled");
@@ -307,7 +307,7 @@ TEST_P(Win32WindowLayout, ControlsSitWhereTheLayoutPutsThem) {
     }
   }
   // The status bar comes last, along the bottom: the log's name centred, then the bar.
-  const HWND status = w.Window->StatusBar();
+  const HWND status = w.Window->Status();
   EXPECT_EQ(GetWindow(previous, GW_HWNDNEXT), status);
   EXPECT_EQ(fontOf(status), dialogFont);
   const RECT bar = ClientRectOf(status);
@@ -340,14 +340,14 @@ TEST(Win32Window, KeepsTheLinuxWindowsPromises) {
   const std::string longName = "a long day of logging on the test bench " + std::string(40, 'x') + " end.csv";
   OpenWindow w(1, 3, longName);
   wchar_t shown[512] = {};
-  SendMessageW(w.Window->StatusBar(), SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(shown));
+  SendMessageW(w.Window->Status(), SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(shown));
   const std::wstring status(shown);
   EXPECT_EQ(status.rfind(L"\ta long day", 0), 0u) << status;
   EXPECT_NE(status.find(L"\u2026"), std::wstring::npos) << status;
   EXPECT_EQ(status.substr(status.size() - 7), L"end.csv") << status;
   TTTOOLINFOW tool{};
   tool.cbSize = sizeof tool;
-  tool.hwnd = w.Window->StatusBar();
+  tool.hwnd = w.Window->Status();
   wchar_t tip[512] = {};
   tool.lpszText = tip;
   ASSERT_NE(SendMessageW(w.Window->LogNameTip(), TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&tool)), 0);
@@ -514,10 +514,10 @@ TEST(Win32Window, AtAnotherScaleTheSameLayoutIsScaledAndSwatchesStaySharp) {
   const SwatchPixels swatch = PixelsOf(w.At(132));
   EXPECT_EQ(swatch.Width, 30);
   EXPECT_EQ(swatch.Colors, std::vector<int32_t>(900, w.State.Table[2].Color));
-  const RECT bar = ClientRectOf(w.Window->StatusBar());
+  const RECT bar = ClientRectOf(w.Window->Status());
   EXPECT_EQ(bar.top, 525);
   int edges[2] = {};
-  SendMessageW(w.Window->StatusBar(), SB_GETPARTS, 2, reinterpret_cast<LPARAM>(edges));
+  SendMessageW(w.Window->Status(), SB_GETPARTS, 2, reinterpret_cast<LPARAM>(edges));
   EXPECT_EQ(edges[1], 713);
 }
 
