@@ -76,20 +76,30 @@ tsan:
 	cd $(BUILD)-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) \
 	  -R '^(DifExport|OutputSafety|LogReader|WindowPresenter|BatchConverter|ExportMemory)\.'
 
-# The layout of .clang-format, clang-tidy (.clang-tidy: bugprone,
-# concurrency, performance) and cppcheck over the core, the batch converter
-# and the Qt window; any finding fails.
+# The layout of .clang-format, clang-tidy (.clang-tidy) over every source
+# file, the tests and, through the MinGW build's compile commands, the Windows
+# sources; cppcheck over the same. Any finding fails. The fuzz targets' three
+# entry files build only with libFuzzer, the benchmarks are measuring tools:
+# both are left out.
+MINGW_CXX_INCLUDE = /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++
+MINGW_TIDY = --extra-arg=--target=x86_64-w64-mingw32 --extra-arg=-isystem$(MINGW_CXX_INCLUDE) \
+  --extra-arg=-isystem$(MINGW_CXX_INCLUDE)/x86_64-w64-mingw32 --extra-arg=-isystem$(MINGW_CXX_INCLUDE)/backward
+WINDOWS_SOURCES = git ls-files '*_windows.cpp' 'win32/*.cpp' 'tests/win32/*.cpp' 'tests/windows/*.cpp'
+LINUX_SOURCES = git ls-files '*.cpp' | grep -v -e '_windows\.cpp$$' -e '^win32/' -e '^tests/win32/' -e '^tests/windows/' \
+  -e '^bench/' -e '^tests/fuzz/fuzz_[a-z_]*\.cpp$$'
 lint:
 	./scripts/install-deps test
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
-	cmake -S . -B $(BUILD) -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+	cmake -S . -B $(BUILD) -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DQUARN2DIF_WERROR=ON
 	cmake --build $(BUILD) -j $(JOBS)
-	ls system/*.cpp convert/*.cpp settings/*.cpp app/*.cpp batch/batch_main.cpp batch/console_posix.cpp qt/*.cpp | \
-	  grep -v _windows | xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD) --quiet
+	$(LINUX_SOURCES) | xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD) --quiet
+	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DBUILD_TESTING=ON -DQUARN2DIF_WERROR=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+	$(WINDOWS_SOURCES) | xargs -P $(JOBS) -n 4 clang-tidy -p $(WINDOWS_BUILD) --quiet $(MINGW_TIDY)
 	cppcheck --quiet --enable=warning,performance,portability --std=c++20 --inline-suppr --error-exitcode=1 \
-	  -U_WIN32 -I . system/*_posix.cpp system/atomic_file.cpp system/settings_file.cpp system/fault_seam.cpp \
-	  system/utf.cpp system/path_text.cpp \
-	  convert/*.cpp settings/*.cpp app/*.cpp batch/batch_main.cpp batch/console_posix.cpp
+	  --library=googletest --library=qt -U_WIN32 -I . -I tests $$($(LINUX_SOURCES))
+	cppcheck --quiet --enable=warning,performance,portability --std=c++20 --inline-suppr --error-exitcode=1 \
+	  --library=windows --library=googletest -D_WIN32 -DUNICODE -I . -I tests $$($(WINDOWS_SOURCES))
 
 # The fuzz targets are built with clang's libFuzzer; as tests they replay
 # their seeds and kept inputs once each.

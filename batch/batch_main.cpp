@@ -75,7 +75,8 @@ class InterruptionGate {
   ~InterruptionGate() { ReleaseInterruptions(); }
   InterruptionGate(const InterruptionGate&) = delete;
   InterruptionGate& operator=(const InterruptionGate&) = delete;
-  void Open() const { LetInterruptionsThrough(); }
+  // Only where a gate is held: a member, though it reads nothing of it.
+  void Open() const { LetInterruptionsThrough(); }  // NOLINT(readability-convert-member-functions-to-static)
 };
 
 // A path for messages: bytes that are no UTF-8 shown as \xHH.

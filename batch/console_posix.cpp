@@ -26,7 +26,9 @@ static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<const std::a
 // Runs in the handler, after the temporaries went: the progress line goes too.
 void ClearLineAtTheEnd() {
   const std::atomic<bool>* shown = g_progressShown.load();
-  if (shown != nullptr && shown->load()) (void)!write(STDERR_FILENO, "\r\033[K", 4);
+  if (shown == nullptr || !shown->load()) return;
+  const ssize_t written = write(STDERR_FILENO, "\r\033[K", 4);  // nothing to be done where it fails
+  (void)written;
 }
 
 }  // namespace

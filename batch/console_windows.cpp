@@ -54,7 +54,7 @@ std::vector<std::wstring> Expanded(const wchar_t* argument, bool program) {
   const HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
   if (search == INVALID_HANDLE_VALUE) return {pattern};
   do {
-    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) names.push_back(found.cFileName);
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) names.emplace_back(found.cFileName);
   } while (FindNextFileW(search, &found) != 0);
   FindClose(search);
   if (names.empty()) return {pattern};
@@ -62,7 +62,7 @@ std::vector<std::wstring> Expanded(const wchar_t* argument, bool program) {
     return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
            CSTR_LESS_THAN;
   });
-  for (std::wstring& name : names) name = folder + name;
+  for (std::wstring& name : names) name.insert(0, folder);
   return names;
 }
 
@@ -84,6 +84,7 @@ int wmain(int argc, wchar_t** argv) {
   }
   argc = static_cast<int>(arguments.size());
   std::vector<char*> pointers;
+  pointers.reserve(arguments.size() + 1);
   for (std::string& a : arguments) pointers.push_back(a.data());
   pointers.push_back(nullptr);
   return RunBatch(argc, pointers.data());

@@ -28,6 +28,7 @@ class ByteSource {
  public:
   // The buffer is filled before it is read: clearing 64 KiB first would be waste.
   // cppcheck-suppress uninitMemberVar
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init)
   ByteSource(LogFile& file, const ReadProgress& progress, int64_t size)
       : file_(file), progress_(progress), size_(size) {}
 
@@ -75,7 +76,7 @@ class ByteSource {
 #endif
     // Eight bytes at a time: the lowest byte flagged is the first that ends the run.
     while (std::endian::native == std::endian::little && pos_ + 8 <= len_) {
-      uint64_t word;
+      uint64_t word = 0;
       std::memcpy(&word, buffer_ + pos_, 8);
       const uint64_t flagged = SpecialBytes(word);
       if (flagged != 0) {
@@ -115,7 +116,7 @@ void ReadLine(ByteSource& src, LargeVector<char>& out) {
       if (src.More() && src.Peek() == '\n') src.Take();
       return;
     }
-    size_t followers;
+    size_t followers = 0;
     if ((b & 0xE0) == 0xC0) {
       followers = 1;
     } else if ((b & 0xF0) == 0xE0) {

@@ -146,7 +146,7 @@ void SplitFields(std::string_view row, size_t needed, Cell* cells) {
   size_t i = 0;
   if constexpr (std::endian::native == std::endian::little) {
     for (; i + 8 <= size; i += 8) {
-      uint64_t word;
+      uint64_t word = 0;
       std::memcpy(&word, bytes + i, 8);
       uint64_t commas = BytesEqual(word, kCommas);
       uint64_t colons = BytesEqual(word, kColons);

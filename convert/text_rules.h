@@ -47,7 +47,7 @@ int64_t IntValueOf(std::basic_string_view<CharT> text) {
   uint64_t value = 0;  // unsigned: the wrap-around modulo 2^64 is intended
   for (; i < text.size(); ++i) {
     const auto c = static_cast<uint32_t>(static_cast<std::make_unsigned_t<CharT>>(text[i]));
-    uint64_t digit;
+    uint64_t digit = 0;
     if (c >= '0' && c <= '9') {
       digit = c - '0';
     } else if (base == 16 && c >= 'A' && c <= 'F') {

@@ -17,7 +17,7 @@ class SwatchAccessible : public QAccessibleWidget {
   }
 };
 
-QAccessibleInterface* Interface(const QString&, QObject* object) {
+QAccessibleInterface* Interface(const QString& /*className*/, QObject* object) {
   auto* widget = qobject_cast<QWidget*>(object);
   if (widget == nullptr) return nullptr;
   if (auto* swatch = dynamic_cast<ColorSwatch*>(widget)) return new SwatchAccessible(swatch);

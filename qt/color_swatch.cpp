@@ -38,4 +38,4 @@ void ColorSwatch::mouseReleaseEvent(QMouseEvent* event) {
   if (click) Press();
 }
 
-void ColorSwatch::mouseDoubleClickEvent(QMouseEvent*) { pressed_ = false; }
+void ColorSwatch::mouseDoubleClickEvent(QMouseEvent* /*event*/) { pressed_ = false; }

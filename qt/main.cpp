@@ -35,7 +35,7 @@ bool Named(const char* variable) {
 // one line of ours instead of Qt's page and an abort.
 std::vector<std::pair<QtMsgType, QString>> g_held;
 
-void HoldMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
+void HoldMessage(QtMsgType type, const QMessageLogContext& /*context*/, const QString& message) {
   if (type == QtFatalMsg) NoDisplay();
   g_held.emplace_back(type, message);
 }

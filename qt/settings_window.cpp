@@ -190,7 +190,7 @@ QWidget* SettingsWindow::Control(int controlId) const {
   return nullptr;
 }
 
-void SettingsWindow::RunUntilClosed() {
+void SettingsWindow::RunUntilClosed() const {
   QEventLoop loop;
   while (!presenter_.Closed) loop.processEvents(QEventLoop::WaitForMoreEvents);
 }

@@ -24,10 +24,10 @@ class SettingsWindow : public QWidget {
   explicit SettingsWindow(ProgramState& state);
 
   // Qt makes every window it is asked for, or ends the program.
-  bool Created() const { return true; }
+  static bool Created() { return true; }
   // Runs the event loop until a close event: the user's, or the one that
   // "Convert" posts. The window stays on the screen afterwards.
-  void RunUntilClosed();
+  void RunUntilClosed() const;
 
   // The control with that number, or null.
   QWidget* Control(int controlId) const;

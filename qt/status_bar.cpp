@@ -16,12 +16,11 @@ constexpr int kFieldHeight = kStatusBarHeight;
 }  // namespace
 
 StatusBar::StatusBar(QWidget* parent, const std::u16string& name, const std::u16string& tip, int maximum)
-    : QStatusBar(parent) {
+    : QStatusBar(parent), name_(new QLabel(this)), progress_(new QProgressBar(this)) {
   setSizeGripEnabled(false);
   // The fields sit at fixed places, not in the bar's own layout: field 0 from
   // x 0 to 200, field 1 from 200 to 475.
   const QString shown = ToQString(ReadablePath(name));
-  name_ = new QLabel(this);
   name_->setAlignment(Qt::AlignCenter);
   name_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   name_->setGeometry(0, 0, kStatusNameWidth, kFieldHeight);
@@ -30,7 +29,6 @@ StatusBar::StatusBar(QWidget* parent, const std::u16string& name, const std::u16
   name_->setToolTip(ToQString(ReadablePath(tip)));
   name_->setAccessibleName(ToQString(kStatusName) + QStringLiteral(": ") + shown);
 
-  progress_ = new QProgressBar(this);
   progress_->setRange(0, maximum);
   progress_->setValue(0);
   progress_->setTextVisible(false);

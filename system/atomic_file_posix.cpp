@@ -42,6 +42,8 @@ bool RenameWithoutReplacing(const std::string& temp, const std::string& target) 
 // The mode bits of mode on fd; true also where the file system keeps no
 // modes (a share that invents them for its client): there is nothing to keep.
 bool CopyMode(int fd, mode_t mode) {
+  // The two are one number on Linux, two on other systems.
+  // NOLINTNEXTLINE(misc-redundant-expression)
   return sys::SetMode(fd, mode & 07777) == 0 || errno == ENOTSUP || errno == EOPNOTSUPP;
 }
 

@@ -16,6 +16,6 @@ void* GrowLargeMemory(void* block, size_t oldBytes, size_t newBytes) {
   return grown;
 }
 
-void ReleaseLargeMemory(void* block, size_t) { VirtualFree(block, 0, MEM_RELEASE); }
+void ReleaseLargeMemory(void* block, size_t /*bytes*/) { VirtualFree(block, 0, MEM_RELEASE); }
 
-void PrepareLargeMemory(void*, size_t) {}
+void PrepareLargeMemory(void* /*block*/, size_t /*bytes*/) {}

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-std::vector<std::u16string> ProgramArguments(int, char**) {
+std::vector<std::u16string> ProgramArguments(int /*argc*/, char** /*argv*/) {
   int count = 0;
   const std::unique_ptr<LPWSTR, decltype(&LocalFree)> list(CommandLineToArgvW(GetCommandLineW(), &count), &LocalFree);
   std::vector<std::u16string> arguments;

@@ -69,7 +69,7 @@ bool settings_file::HeldFileIsAt(const FileHandle& held, const NativeName& name)
 }
 
 // Linux replaces a file held open: the hold lasts until the new file has its name.
-void settings_file::ReleaseBeforeReplacing(SettingsFile&) {}
+void settings_file::ReleaseBeforeReplacing(SettingsFile& /*held*/) {}
 
 // Creates a missing folder and the missing folders above it, private to the
 // user as the XDG folders are.

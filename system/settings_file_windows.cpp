@@ -61,7 +61,7 @@ void CloseSettingsFile(SettingsFile& file) {
 
 // The hold shares the file for reading only, so nobody renames or replaces
 // it while it is held: the name still leads to it.
-bool settings_file::HeldFileIsAt(const FileHandle& held, const NativeName&) { return held.Open(); }
+bool settings_file::HeldFileIsAt(const FileHandle& held, const NativeName& /*name*/) { return held.Open(); }
 
 // Windows replaces no file that is held open: the hold ends just before.
 void settings_file::ReleaseBeforeReplacing(SettingsFile& held) { CloseSettingsFile(held); }

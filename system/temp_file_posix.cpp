@@ -26,7 +26,7 @@ enum SlotState : int { kFree, kFilling, kHeld };
 struct Slot {
   std::atomic<int> State{kFree};
   std::atomic<int> Fd{-1};
-  char Name[PATH_MAX];
+  char Name[PATH_MAX]{};
 };
 static_assert(std::atomic<int>::is_always_lock_free);
 Slot g_slots[kSlots];

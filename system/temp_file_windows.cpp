@@ -20,7 +20,10 @@ Slot g_slots[kSlots];
 std::atomic<unsigned> g_counter{0};
 
 uint64_t CreationOf(HANDLE process) {
-  FILETIME created{}, exited{}, kernel{}, user{};
+  FILETIME created{};
+  FILETIME exited{};
+  FILETIME kernel{};
+  FILETIME user{};
   if (GetProcessTimes(process, &created, &exited, &kernel, &user) == 0) return 0;
   return (static_cast<uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
 }
@@ -71,7 +74,7 @@ TemporaryOwner ThisProcessOwner() {
   return owner;
 }
 
-NativeHandle CreateTemporary(const NativeName& folder, unsigned, NativeName& name) {
+NativeHandle CreateTemporary(const NativeName& folder, unsigned /*mode*/, NativeName& name) {
   const TemporaryOwner self = ThisProcessOwner();
   for (int attempt = 0; attempt < 100; ++attempt) {
     name = folder + TemporaryName<wchar_t>(self, g_counter.fetch_add(1));
@@ -145,7 +148,7 @@ void RemoveTemporariesNow() {
   }
 }
 
-bool SyncFolder(const NativeName&) {
+bool SyncFolder(const NativeName& /*folder*/) {
   // Windows writes a folder's names through when a file is moved with
   // MOVEFILE_WRITE_THROUGH, and ReplaceFileW flushes its own.
   return true;

@@ -4,7 +4,7 @@ size_t ValidUtf8Length(const unsigned char* b, size_t available) {
   if (available == 0) return 0;
   const unsigned char lead = b[0];
   if (lead < 0x80) return 1;
-  size_t length;
+  size_t length = 0;
   unsigned char low = 0x80;  // allowed range of the second byte
   unsigned char high = 0xBF;
   if (lead >= 0xC2 && lead <= 0xDF) {

@@ -16,6 +16,8 @@ bool Self(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHIL
 
 // The standard object of a control, with what the window says of it in place
 // of what the system guesses; everything else as the standard object has it.
+// A COM object: it deletes itself at its last Release, never through a base.
+// NOLINTNEXTLINE(cppcoreguidelines-virtual-class-destructor)
 class NamedAccessible final : public IAccessible {
  public:
   NamedAccessible(IAccessible* standard, std::shared_ptr<Entry> entry)
@@ -127,7 +129,8 @@ class NamedAccessible final : public IAccessible {
   std::atomic<ULONG> references_{1};
 };
 
-LRESULT CALLBACK AnswerForItself(HWND control, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data) {
+LRESULT CALLBACK AnswerForItself(HWND control, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR /*id*/,
+                                 DWORD_PTR data) {
   if (message == WM_GETOBJECT && static_cast<LONG>(lParam) == OBJID_CLIENT) {
     IAccessible* standard = nullptr;
     if (SUCCEEDED(CreateStdAccessibleObject(control, OBJID_CLIENT, kAccessibleInterface,

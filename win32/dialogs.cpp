@@ -31,7 +31,7 @@ std::vector<std::u16string> ChooseLogsWithFileDialog() {
   // One log or several; a typed path is taken when its folder exists, even if
   // the file does not; the dialog leaves the program's current folder alone.
   dialog.Flags = OFN_EXPLORER | OFN_ALLOWMULTISELECT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-  if (!GetOpenFileNameW(&dialog)) return {};
+  if (GetOpenFileNameW(&dialog) == FALSE) return {};
   // One log: its full path. Several: the folder, then each name, each ended by a 0.
   const std::wstring first(path.data());
   const wchar_t* name = path.data() + first.size() + 1;
@@ -52,7 +52,7 @@ int32_t PickColorWithColorDialog(HWND owner, int32_t color) {
   dialog.rgbResult = static_cast<COLORREF>(color);
   dialog.lpCustColors = custom;
   dialog.Flags = CC_RGBINIT | CC_ANYCOLOR;
-  if (!ChooseColorW(&dialog)) return -1;
+  if (ChooseColorW(&dialog) == FALSE) return -1;
   return static_cast<int32_t>(dialog.rgbResult & 0x00FFFFFF);  // already 0x00BBGGRR
 }
 

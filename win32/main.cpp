@@ -14,7 +14,7 @@
 #include "system/program_arguments.h"
 #include "system/program_path.h"
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, PWSTR /*commandLine*/, int /*show*/) {
   // Logs dragged onto the program or its shortcut, sent to it or opened with it.
   WindowArguments arguments = ParseWindowArguments(ProgramArguments(0, nullptr));
   for (std::u16string& log : arguments.Logs) log = ArgumentPath(log);

@@ -37,7 +37,8 @@ HBITMAP SwatchImage(int side, int32_t color) {
 
 // A one-line field takes a pasted line break as a space, as the window on
 // Linux does; the system's own field would drop everything after it.
-LRESULT CALLBACK TextFieldProcedure(HWND field, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+LRESULT CALLBACK TextFieldProcedure(HWND field, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR /*id*/,
+                                    DWORD_PTR /*data*/) {
   if (message == WM_PASTE && (GetWindowLongW(field, GWL_STYLE) & ES_READONLY) == 0 &&
       IsClipboardFormatAvailable(CF_UNICODETEXT) != 0 && OpenClipboard(field) != 0) {
     std::wstring pasted;
@@ -57,7 +58,8 @@ LRESULT CALLBACK TextFieldProcedure(HWND field, UINT message, WPARAM wParam, LPA
 
 // A box without a caption has nowhere for the system to draw its focus mark:
 // it goes around the whole control.
-LRESULT CALLBACK CheckBoxProcedure(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR) {
+LRESULT CALLBACK CheckBoxProcedure(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR /*id*/,
+                                   DWORD_PTR /*data*/) {
   const LRESULT result = DefSubclassProc(box, message, wParam, lParam);
   if (message == WM_SETFOCUS || message == WM_KILLFOCUS) {
     InvalidateRect(box, nullptr, TRUE);

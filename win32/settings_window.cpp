@@ -140,7 +140,7 @@ void SettingsWindow::ApplyScale(const RECT* suggested) {
   NONCLIENTMETRICSW metrics{};
   metrics.cbSize = sizeof metrics;
   HFONT font = nullptr;
-  if (SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi_)) {
+  if (SystemParametersInfoForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi_) != FALSE) {
     font = CreateFontIndirectW(&metrics.lfMessageFont);
   }
   if (font == nullptr) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
@@ -218,8 +218,8 @@ LRESULT SettingsWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
       return 0;
     case WM_CTLCOLOREDIT: {
       // A field that holds no number for a range: a light red ground.
-      const auto field = reinterpret_cast<HWND>(lParam);
-      if (marks_.count(GetDlgCtrlID(field)) == 0) return DefWindowProcW(window_, message, wParam, lParam);
+      auto* const field = reinterpret_cast<HWND>(lParam);
+      if (!marks_.contains(GetDlgCtrlID(field))) return DefWindowProcW(window_, message, wParam, lParam);
       if (markBrush_ == nullptr) markBrush_ = CreateSolidBrush(RGB(255, 210, 210));
       SetBkColor(reinterpret_cast<HDC>(wParam), RGB(255, 210, 210));
       return reinterpret_cast<LRESULT>(markBrush_);
@@ -232,7 +232,7 @@ LRESULT SettingsWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
       // Back in the window, the focus returns to the control that had it.
       if (LOWORD(wParam) == WA_INACTIVE) {
         focus_ = GetFocus();
-      } else if (focus_ != nullptr && IsChild(window_, focus_)) {
+      } else if (focus_ != nullptr && IsChild(window_, focus_) != FALSE) {
         SetFocus(focus_);
         return 0;
       }
@@ -284,7 +284,7 @@ WindowView SettingsWindow::View() {
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
     tool.hwnd = window_;
     tool.uId = reinterpret_cast<UINT_PTR>(field);
-    const bool wasMarked = marks_.count(id) != 0;
+    const bool wasMarked = marks_.contains(id);
     if (why.empty()) {
       if (!wasMarked) return;
       marks_.erase(id);
@@ -308,7 +308,7 @@ WindowView SettingsWindow::View() {
 }
 
 bool SettingsWindow::TakeKey(HWND control, WPARAM key, bool controlDown) {
-  if (control == nullptr || !IsChild(window_, control)) return false;
+  if (control == nullptr || IsChild(window_, control) == FALSE) return false;
   const int id = GetDlgCtrlID(control);
   if (key == VK_F4 || (key == VK_SPACE && controlDown)) {
     ColourKey(presenter_, id);

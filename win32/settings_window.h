@@ -47,7 +47,7 @@ class SettingsWindow {
  private:
   struct Placed {
     WindowControl Control;
-    HWND Hwnd;
+    HWND Hwnd = nullptr;
   };
 
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

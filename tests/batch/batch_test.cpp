@@ -38,8 +38,8 @@ struct Output {
 const std::string& ProgramAnyoneCanRun() {
   static const TempDir dir;
   static const std::string path = [] {
-    chmod(dir.path().c_str(), 0755);
-    const std::string copy = dir.File("quarn2dif-batch");
+    chmod(dir.Path().c_str(), 0755);
+    std::string copy = dir.File("quarn2dif-batch");
     WriteBytes(copy, ReadBytes(BATCH_PROGRAM));
     chmod(copy.c_str(), 0755);
     return copy;
@@ -88,7 +88,7 @@ Output Finish(pid_t pid, const std::string& outFile, const std::string& errFile)
 
 Output RunBatch(const std::vector<std::string>& args, bool asUser = false, unsigned long long memoryLimit = 0) {
   TempDir capture;
-  chmod(capture.path().c_str(), 0777);  // the user writes the output there
+  chmod(capture.Path().c_str(), 0777);  // the user writes the output there
   const std::string out = capture.File("out");
   const std::string err = capture.File("err");
   return Finish(StartBatch(args, out, err, asUser, memoryLimit), out, err);
@@ -98,7 +98,7 @@ Output RunBatch(const std::vector<std::string>& args, bool asUser = false, unsig
 const std::string& NoSettings() {
   static const TempDir dir;
   static const std::string path = [] {
-    chmod(dir.path().c_str(), 0755);  // readable for an unprivileged user too
+    chmod(dir.Path().c_str(), 0755);  // readable for an unprivileged user too
     WriteBytes(dir.File("empty.ini"), "");
     return dir.File("empty.ini");
   }();
@@ -153,7 +153,7 @@ TEST(BatchConverter, WritesWhatTheWindowsConvertWrites) {
     const Output batch = RunBatch(batchArguments);
     EXPECT_EQ(batch.Code, 0) << batch.Err;
     const auto exports = [](const TempDir& dir) {
-      std::vector<std::string> names = FolderEntries(dir.path());
+      std::vector<std::string> names = FolderEntries(dir.Path());
       std::erase_if(names, [](const std::string& name) { return !name.ends_with(".dif"); });
       return names;
     };
@@ -167,7 +167,7 @@ TEST(BatchConverter, WritesWhatTheWindowsConvertWrites) {
     EXPECT_NE(ReadBytes(batchDir.File("day 1_01.dif")).find("\"Air_fuel (AFR)\""), std::string::npos);
     EXPECT_EQ(ReadBytes(batchDir.File("settings.ini")), kSettings);  // never written
   }
-  EXPECT_EQ(FolderEntries(batchDir.path()),
+  EXPECT_EQ(FolderEntries(batchDir.Path()),
             (std::vector<std::string>{"day 1.csv", "day 1_01.dif", "day 1_02.dif", "day 2.csv", "day 2.dif",
                                       "day 3.csv", "day 3.dif", "settings.ini"}));
 }
@@ -187,7 +187,7 @@ TEST(BatchConverter, GoesOnAfterALogThatCannotBeRead) {
 TEST(BatchConverter, ReportsAnOutputFolderItCannotWrite) {
   TempDir dir;
   const std::string log = WriteLog(dir, "ro.csv", {"A"}, 2);
-  ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);  // readable, not writable, for the user
+  ASSERT_EQ(chmod(dir.Path().c_str(), 0555), 0);  // readable, not writable, for the user
   const Output o = RunBatch({"--settings", NoSettings(), log}, true);
   EXPECT_EQ(o.Code, 1);
   EXPECT_EQ(o.Out, "");
@@ -217,7 +217,7 @@ TEST(BatchConverter, CommandLine) {
       {{"--settings", dir.File("missing.ini"), log},
        2,
        "quarn2dif-batch: " + dir.File("missing.ini") + ": cannot be read: No such file or directory\n"},
-      {{"--settings", dir.path(), log}, 2, "quarn2dif-batch: " + dir.path() + ": cannot be read: not a regular file\n"},
+      {{"--settings", dir.Path(), log}, 2, "quarn2dif-batch: " + dir.Path() + ": cannot be read: not a regular file\n"},
       {{"--settings", NoSettings(), "--output-dir", dir.File("missing"), log},
        2,
        "quarn2dif-batch: " + dir.File("missing") + ": No such file or directory\n"},
@@ -263,13 +263,13 @@ TEST(BatchConverter, AnOutputFolderTakesTheFilesUnderTheirNames) {
   TempDir card;
   TempDir out;
   const std::string log = WriteLog(card, "day 2.csv", {"A"}, 70000);
-  ASSERT_EQ(chmod(card.path().c_str(), 0555), 0);  // a read-only card
-  ASSERT_EQ(chmod(out.path().c_str(), 0777), 0);
-  const Output o = RunBatch({"--settings", NoSettings(), "--output-dir", out.path(), log}, true);
+  ASSERT_EQ(chmod(card.Path().c_str(), 0555), 0);  // a read-only card
+  ASSERT_EQ(chmod(out.Path().c_str(), 0777), 0);
+  const Output o = RunBatch({"--settings", NoSettings(), "--output-dir", out.Path(), log}, true);
   EXPECT_EQ(o.Code, 0) << o.Err;
   EXPECT_EQ(o.Out, out.File("day 2_01.dif") + "\n" + out.File("day 2_02.dif") + "\n");
-  EXPECT_EQ(FolderEntries(out.path()), (std::vector<std::string>{"day 2_01.dif", "day 2_02.dif"}));
-  EXPECT_EQ(FolderEntries(card.path()), std::vector<std::string>{"day 2.csv"});
+  EXPECT_EQ(FolderEntries(out.Path()), (std::vector<std::string>{"day 2_01.dif", "day 2_02.dif"}));
+  EXPECT_EQ(FolderEntries(card.Path()), std::vector<std::string>{"day 2.csv"});
 }
 
 // Runs the batch converter with stderr on a terminal of the given width; what
@@ -351,13 +351,14 @@ TEST(BatchConverter, ARerunOverAFolderChangesNothing) {
   WriteLog(dir, "y.csv", {"B"}, 70000);
   const auto everything = [&] {
     std::vector<std::string> args = {"--settings", NoSettings()};
-    for (const auto& name : FolderEntries(dir.path())) args.push_back(dir.File(name));
+    for (const auto& name : FolderEntries(dir.Path())) args.push_back(dir.File(name));
     return args;
   };
   ASSERT_EQ(RunBatch(everything()).Code, 0);
-  const auto entries = FolderEntries(dir.path());
+  const auto entries = FolderEntries(dir.Path());
   ASSERT_EQ(entries, (std::vector<std::string>{"x.csv", "x.dif", "y.csv", "y_01.dif", "y_02.dif"}));
   std::vector<std::string> exports;
+  exports.reserve(entries.size());
   for (const auto& name : entries) exports.push_back(ReadBytes(dir.File(name)));
 
   const Output again = RunBatch(everything());
@@ -366,7 +367,7 @@ TEST(BatchConverter, ARerunOverAFolderChangesNothing) {
   EXPECT_EQ(again.Err, "quarn2dif-batch: " + dir.File("x.dif") + ": skipped: a DIF file, not a log\n" +
                            "quarn2dif-batch: " + dir.File("y_01.dif") + ": skipped: a DIF file, not a log\n" +
                            "quarn2dif-batch: " + dir.File("y_02.dif") + ": skipped: a DIF file, not a log\n");
-  EXPECT_EQ(FolderEntries(dir.path()), entries);
+  EXPECT_EQ(FolderEntries(dir.Path()), entries);
   for (size_t i = 0; i < entries.size(); ++i) EXPECT_TRUE(ReadBytes(dir.File(entries[i])) == exports[i]) << entries[i];
 }
 
@@ -401,7 +402,7 @@ TEST(BatchConverter, AnInterruptionRemovesTheTemporaryAndEndsByTheSignal) {
   for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     TempDir capture;
     const pid_t pid = StartBatch({"--settings", NoSettings(), log}, capture.File("out"), capture.File("err"));
-    ASSERT_TRUE(StopWhileWriting(pid, dir.path())) << "it ended before it wrote a temporary";
+    ASSERT_TRUE(StopWhileWriting(pid, dir.Path())) << "it ended before it wrote a temporary";
     kill(pid, signal);
     kill(pid, SIGCONT);
     const Output o = Finish(pid, capture.File("out"), capture.File("err"));
@@ -410,11 +411,11 @@ TEST(BatchConverter, AnInterruptionRemovesTheTemporaryAndEndsByTheSignal) {
     std::vector<std::string> expected = {"long.csv"};
     std::istringstream listed(o.Out);
     for (std::string line; std::getline(listed, line);) {
-      expected.push_back(line.substr(dir.path().size() + 1));
+      expected.push_back(line.substr(dir.Path().size() + 1));
       EXPECT_EQ(ReadBytes(line).substr(ReadBytes(line).size() - 11), "-1,0\r\nEOD\r\n");
     }
     EXPECT_LT(expected.size(), 17u);
-    EXPECT_EQ(FolderEntries(dir.path()), expected) << signal;
+    EXPECT_EQ(FolderEntries(dir.Path()), expected) << signal;
     for (size_t i = 1; i < expected.size(); ++i) unlink(dir.File(expected[i]).c_str());
   }
 }
@@ -449,7 +450,7 @@ TEST(BatchConverter, AFileSizeLimitIsAWriteError) {
   EXPECT_EQ(o.Signal, 0);
   EXPECT_EQ(o.Code, 1);
   EXPECT_NE(o.Err.find("long_01.dif: cannot be written: File too large"), std::string::npos) << o.Err;
-  EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"long.csv"});
+  EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"long.csv"});
 }
 
 // A log of empty lines costs next to nothing in its index: the whole process
@@ -463,7 +464,8 @@ TEST(BatchConverter, ALogOfEmptyLinesStaysWithinTheMemoryBound) {
   const std::string log = dir.File("empty.csv");
   {
     std::ofstream out(log, std::ios::binary);
-    out << "\"Time\",\"A\",\"B\",\"C\",\"D\",\"E\",\"F\",\"G\",\"H\",\"I\"\n" << std::string(40'000'000, '\n');
+    out << "\"Time\",\"A\",\"B\",\"C\",\"D\",\"E\",\"F\",\"G\",\"H\",\"I\"\n"
+        << std::string(size_t{40'000'000}, '\n');  // NOLINT(bugprone-string-constructor): that many lines
   }
   struct stat st {};
   ASSERT_EQ(stat(log.c_str(), &st), 0);
@@ -486,14 +488,14 @@ TEST(BatchConverter, ASignalIgnoredAtTheStartStaysIgnored) {
   TempDir capture;
   const pid_t pid = StartBatch({"--settings", NoSettings(), log}, capture.File("out"), capture.File("err"), false, 0,
                                {SIGHUP, SIGINT});
-  ASSERT_TRUE(StopWhileWriting(pid, dir.path())) << "it ended before it wrote a temporary";
+  ASSERT_TRUE(StopWhileWriting(pid, dir.Path())) << "it ended before it wrote a temporary";
   kill(pid, SIGHUP);
   kill(pid, SIGINT);
   kill(pid, SIGCONT);
   const Output o = Finish(pid, capture.File("out"), capture.File("err"));
   EXPECT_EQ(o.Signal, 0);
   EXPECT_EQ(o.Code, 0) << o.Err;
-  EXPECT_EQ(FolderEntries(dir.path()),
+  EXPECT_EQ(FolderEntries(dir.Path()),
             (std::vector<std::string>{"long.csv", "long_01.dif", "long_02.dif", "long_03.dif", "long_04.dif",
                                       "long_05.dif", "long_06.dif", "long_07.dif", "long_08.dif"}));
 }
@@ -518,7 +520,7 @@ TEST(BatchConverter, AClosedPipeIsAWriteErrorNotTheEnd) {
   EXPECT_EQ(o.Signal, 0);
   EXPECT_EQ(o.Code, 1);
   EXPECT_EQ(o.Err, "quarn2dif-batch: write error: Broken pipe\n");
-  EXPECT_EQ(FolderEntries(dir.path()),
+  EXPECT_EQ(FolderEntries(dir.Path()),
             (std::vector<std::string>{"a.csv", "a.dif", "b.csv", "b.dif", "c.csv", "c.dif"}));
 }
 

@@ -19,7 +19,7 @@ TEST(DifExport, OutputLandsBesideTheLogUnderItsOwnName) {
   const ExportResult result = e.Run(folder + "/\"quoted|name\".csv");
   ASSERT_TRUE(result.Ok);
   EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"\"quoted|name\".dif"});
-  EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"a|b \"c"});
+  EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"a|b \"c"});
 }
 
 TEST(DifExport, AFailedWriteKeepsTheOldFileAndIsReported) {
@@ -42,7 +42,7 @@ TEST(DifExport, AFailedWriteKeepsTheOldFileAndIsReported) {
   });
   EXPECT_EQ(code, 0);
   EXPECT_TRUE(ReadBytes(dir.File("f_02.dif")) == old);
-  EXPECT_EQ(FolderEntries(dir.path()), (std::vector<std::string>{"f_01.dif", "f_02.dif"}));
+  EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"f_01.dif", "f_02.dif"}));
   EXPECT_EQ(DataTuples(Lines(ReadBytes(dir.File("f_01.dif")))), 65536u);
 }
 
@@ -52,7 +52,7 @@ TEST(DifExport, AFolderThatRefusesTheFileStopsTheExport) {
   ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
   WriteBytes(folder + "/r.dif", "kept");
   ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
-  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
   const int code = RunInChild([&] {
     if (!DropPrivileges()) return 20;
     Export e;

@@ -27,7 +27,7 @@ TEST(DifExport, WorkedExampleByteForByte) {
   EXPECT_EQ(Lines(ReadBytes(dir.File("run 1.dif"))), Lines(ReadBytes(TEST_DATA_DIR "/run 1.dif")));
   EXPECT_TRUE(ReadBytes(dir.File("run 1.dif")) == ReadBytes(TEST_DATA_DIR "/run 1.dif"));
   EXPECT_EQ(e.Progress, std::vector<int64_t>{2});
-  EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"run 1.dif"});  // no temporary left
+  EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"run 1.dif"});  // no temporary left
 }
 
 TEST(DifExport, SplitsIntoFilesOf65536Rows) {
@@ -56,7 +56,7 @@ TEST(DifExport, SplitsIntoFilesOf65536Rows) {
       AppendRow(e.Rows, U(t + "," + std::to_string(r)));
     }
     ASSERT_TRUE(e.Run(dir.File("log.csv")).Ok);
-    EXPECT_EQ(FolderEntries(dir.path()), c.Files) << c.Rows;
+    EXPECT_EQ(FolderEntries(dir.Path()), c.Files) << c.Rows;
     for (size_t f = 0; f < c.Files.size(); ++f) {
       const auto lines = Lines(ReadBytes(dir.File(c.Files[f])));
       EXPECT_EQ(lines[4], "0," + std::to_string(c.Tuples[f] + 12)) << c.Files[f];
@@ -230,7 +230,7 @@ TEST(DifExport, FileNumbersGrowPast99) {
   Export e;  // no header: rows are counted, no cells written
   for (size_t r = 0; r < 99 * 65536 + 1; ++r) e.Rows.Ends.push_back(0);
   ASSERT_TRUE(e.Run(dir.File("x.csv")).Ok);
-  const auto entries = FolderEntries(dir.path());
+  const auto entries = FolderEntries(dir.Path());
   ASSERT_EQ(entries.size(), 100u);
   EXPECT_EQ(Lines(ReadBytes(dir.File("x_100.dif")))[4], "0,13");
   EXPECT_EQ(Lines(ReadBytes(dir.File("x_10.dif")))[4], "0,65548");

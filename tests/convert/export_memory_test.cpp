@@ -1,6 +1,8 @@
 // Where the export's memory comes from, and what happens when there is none:
 // every allocation of an export is made to fail in turn. The export's threads
-// depend on the number of cores, so this program says it has four.
+// depend on the number of cores, so this program says it has four. It is the
+// allocator here, so malloc and free are its own business.
+// NOLINTBEGIN(cppcoreguidelines-no-malloc)
 #include <sys/sysinfo.h>
 
 #include <gtest/gtest.h>
@@ -42,8 +44,8 @@ void* operator new(size_t size) { return Allocate(size); }
 void* operator new[](size_t size) { return Allocate(size); }
 void operator delete(void* block) noexcept { std::free(block); }
 void operator delete[](void* block) noexcept { std::free(block); }
-void operator delete(void* block, size_t) noexcept { std::free(block); }
-void operator delete[](void* block, size_t) noexcept { std::free(block); }
+void operator delete(void* block, size_t /*size*/) noexcept { std::free(block); }
+void operator delete[](void* block, size_t /*size*/) noexcept { std::free(block); }
 
 namespace {
 
@@ -95,7 +97,7 @@ TEST(ExportMemory, RunningOutAnywhereIsReported) {
     });
     ASSERT_TRUE(code == 0 || code == 1) << "allocation " << allowed << " failed: code " << code;
     completed = code == 1;
-    for (const std::string& name : FolderEntries(dir.path())) {
+    for (const std::string& name : FolderEntries(dir.Path())) {
       ASSERT_TRUE(name == "run.csv" || name.rfind("run_0", 0) == 0) << name << " after allocation " << allowed;
     }
   }
@@ -103,3 +105,4 @@ TEST(ExportMemory, RunningOutAnywhereIsReported) {
 }
 
 }  // namespace
+// NOLINTEND(cppcoreguidelines-no-malloc)

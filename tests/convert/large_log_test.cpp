@@ -53,7 +53,7 @@ int ConvertWithinMemoryBound(const std::string& log, size_t& rows) {
 
 // These logs and their exports take room on disk that a small machine may not have.
 #define NEEDS_DISK(dir, bytes) \
-  if (FreeBytes((dir).path()) < (bytes)) GTEST_SKIP() << "needs " << ((bytes) >> 20) << " MiB free in " << (dir).path()
+  if (FreeBytes((dir).Path()) < (bytes)) GTEST_SKIP() << "needs " << ((bytes) >> 20) << " MiB free in " << (dir).Path()
 
 TEST(LargeLogs, ALineOf100MegabytesIsKeptWhole) {
   TempDir dir;
@@ -137,7 +137,7 @@ TEST(LargeLogs, SeveralLogsStayWithinTheLargestOnesBound) {
     return PeakKiB() * 1024LL <= st.st_size * 5 / 2 + (32LL << 20) ? 0 : 12;
   });
   EXPECT_EQ(code, 0);
-  EXPECT_EQ(FolderEntries(dir.path()).size(), 6u * (1 + 8));  // each log and its 500,000 / 65536 files, rounded up
+  EXPECT_EQ(FolderEntries(dir.Path()).size(), 6u * (1 + 8));  // each log and its 500,000 / 65536 files, rounded up
 }
 
 TEST(LargeLogs, TenMillionRowsStayWithinTheMemoryBound) {
@@ -149,7 +149,7 @@ TEST(LargeLogs, TenMillionRowsStayWithinTheMemoryBound) {
   size_t rows = 0;
   EXPECT_EQ(ConvertWithinMemoryBound(log, rows), 0);
   EXPECT_EQ(rows, 10'000'000u);
-  const auto files = FolderEntries(dir.path());
+  const auto files = FolderEntries(dir.Path());
   EXPECT_EQ(files.size(), 1u + 153u);  // the log and 10,000,000 / 65536 files, rounded up
   EXPECT_TRUE(FileExists(dir.File("big_153.dif")));
 }

@@ -26,7 +26,7 @@ TEST(LogReader, FilesThatCannotBeOpenedChangeNothing) {
   // The lock must be another open file's, as another program's would be.
   // Each says why at once, as the system saw it when it was opened.
   const std::pair<std::string, std::u16string> cases[] = {{dir.File("missing.csv"), u"No such file or directory"},
-                                                          {dir.path(), u"not a regular file"},
+                                                          {dir.Path(), u"not a regular file"},
                                                           {fifo, u"not a regular file"},
                                                           {locked, u"in use by another program"}};
   for (const auto& [path, why] : cases) {

@@ -27,7 +27,7 @@ std::string LogBytes(int rows) {
 
 struct LogItselfCase {
   const char* Name;
-  void (*setUp)(const TempDir& dir);  // leaves the log's bytes in out.dif
+  void (*SetUp)(const TempDir& dir);  // leaves the log's bytes in out.dif
   const char* Log;                    // the name the log is read by
 };
 
@@ -38,14 +38,14 @@ class NeverReplacesTheLog : public testing::TestWithParam<LogItselfCase> {};
 TEST_P(NeverReplacesTheLog, WhateverItsName) {
   TempDir dir;
   WriteBytes(dir.File("out.dif"), LogBytes(3));
-  GetParam().setUp(dir);
-  const auto before = FolderEntries(dir.path());
+  GetParam().SetUp(dir);
+  const auto before = FolderEntries(dir.Path());
   const ExportResult result = Convert(dir.File(GetParam().Log));
   EXPECT_FALSE(result.Ok);
   EXPECT_EQ(result.FailedFile, PathText(dir.File("out.dif")));
   EXPECT_EQ(result.Reason, u"the output would replace the log itself");
   EXPECT_EQ(ReadBytes(dir.File("out.dif")), LogBytes(3));
-  EXPECT_EQ(FolderEntries(dir.path()), before);
+  EXPECT_EQ(FolderEntries(dir.Path()), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -69,7 +69,7 @@ TEST(OutputSafety, AnOldExportKeepsItsPermissionsOrIsNotReplaced) {
   };
   for (const Case c : {Case{0600, true}, Case{0664, true}, Case{0444, false}, Case{0400, false}}) {
     TempDir dir;
-    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
     const int code = RunAsUser([&] {
       umask(022);
       WriteBytes(dir.File("run.csv"), LogBytes(2));
@@ -84,7 +84,7 @@ TEST(OutputSafety, AnOldExportKeepsItsPermissionsOrIsNotReplaced) {
     });
     EXPECT_EQ(code, 0) << std::oct << c.Mode;
     EXPECT_EQ(ReadBytes(dir.File("run.dif")) == "old", !c.Replaced) << std::oct << c.Mode;
-    EXPECT_EQ(FolderEntries(dir.path()), (std::vector<std::string>{"run.csv", "run.dif"}));
+    EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"run.csv", "run.dif"}));
   }
 }
 
@@ -171,14 +171,15 @@ TEST(OutputSafety, OnlyTemporariesCertainlyLeftBehindAreRemoved) {
   for (const Case& c : cases) {
     WriteBytes(dir.File(c.Name), "left behind?");
     if (c.Old) {
-      const timespec twoDaysAgo[2] = {{time(nullptr) - 2 * 86400, 0}, {time(nullptr) - 2 * 86400, 0}};
+      const time_t then = time(nullptr) - time_t{2 * 86400};
+      const timespec twoDaysAgo[2] = {{then, 0}, {then, 0}};
       utimensat(AT_FDCWD, dir.File(c.Name).c_str(), twoDaysAgo, 0);
     }
     if (!c.Removed) expected.push_back(c.Name);
   }
   ASSERT_TRUE(Convert(dir.File("run.csv")).Ok);
   std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(FolderEntries(dir.path()), expected);
+  EXPECT_EQ(FolderEntries(dir.Path()), expected);
 }
 
 // Killed at any moment, an export leaves no half-written file under a final
@@ -200,7 +201,7 @@ TEST(OutputSafety, AnExportKilledAtAnyMomentLeavesNothingOnceTheNextHasRun) {
     });
     ASSERT_EQ(code, -1) << "not killed at " << killAt;
     bool temporary = false;
-    for (const auto& name : FolderEntries(dir.path())) {
+    for (const auto& name : FolderEntries(dir.Path())) {
       temporary = temporary || name.rfind(".quarn2dif-", 0) == 0;
       if (name.size() > 4 && name.substr(name.size() - 4) == ".dif") {
         const std::string bytes = ReadBytes(dir.File(name));
@@ -212,7 +213,7 @@ TEST(OutputSafety, AnExportKilledAtAnyMomentLeavesNothingOnceTheNextHasRun) {
   ASSERT_TRUE(Convert(dir.File("long.csv")).Ok);
   std::vector<std::string> expected = {"long.csv"};
   expected.insert(expected.end(), outputs.begin(), outputs.end());
-  EXPECT_EQ(FolderEntries(dir.path()), expected);
+  EXPECT_EQ(FolderEntries(dir.Path()), expected);
 }
 
 }  // namespace

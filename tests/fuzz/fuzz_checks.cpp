@@ -28,8 +28,8 @@ namespace {
 const std::string& ScratchFolder() {
   // Never destroyed: the exit handler still needs it.
   static const std::string* folder = [] {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/quarn2dif-fuzz-XXXXXX";
+    const char* base = std::getenv("TMPDIR");  // NOLINT(concurrency-mt-unsafe): read before any thread starts
+    std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/quarn2dif-fuzz-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) std::abort();
     std::atexit([] {
       std::error_code ignored;
@@ -41,7 +41,7 @@ const std::string& ScratchFolder() {
 }
 
 std::string WriteScratch(const std::string& name, std::string_view bytes) {
-  const std::string path = ScratchFolder() + "/" + name;
+  std::string path = ScratchFolder() + "/" + name;
   FILE* f = std::fopen(path.c_str(), "wb");
   FUZZ_CHECK(f != nullptr);
   FUZZ_CHECK(std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size());
@@ -54,7 +54,7 @@ std::string ReadScratch(const std::string& path) {
   FILE* f = std::fopen(path.c_str(), "rb");
   FUZZ_CHECK(f != nullptr);
   char buffer[65536];
-  size_t n;
+  size_t n = 0;
   while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) bytes.append(buffer, n);
   std::fclose(f);
   return bytes;
@@ -300,7 +300,7 @@ void CheckExport(std::string_view bytes) {
     ++field;
     start = end + 1;
   }
-  for (int k = 1; k < kChannelSlots; ++k) state.Table[k].Enabled = (mask >> k) & 1;
+  for (int k = 1; k < kChannelSlots; ++k) state.Table[k].Enabled = static_cast<int32_t>((mask >> k) & 1U);
   state.Table[0].Enabled = 1;
 
   const ExportResult result = ExportTable(state, {});

@@ -118,7 +118,7 @@ TEST(ProgramRun, ALogTooLargeForMemoryEndsTheRunAsAMissingOne) {
     return RunStages(frontend, Utf8ToUtf16(run.Settings)) == 0 && !run.WindowShown ? 0 : 1;
   });
   EXPECT_EQ(code, 0);
-  EXPECT_EQ(FolderEntries(run.Dir.path()), std::vector<std::string>{"huge.csv"});
+  EXPECT_EQ(FolderEntries(run.Dir.Path()), std::vector<std::string>{"huge.csv"});
 }
 
 TEST(ProgramRun, ClosingAtOnceWritesTheValuesAsLoaded) {

@@ -27,7 +27,7 @@ std::vector<std::string> Columns(int n) {
 
 QRect GeometryOf(const OpenWindow& w, int id) {
   QWidget* control = w.Window->Control(id);
-  return control ? control->geometry() : QRect();
+  return control != nullptr ? control->geometry() : QRect();
 }
 
 QRgb SwatchPixel(const OpenWindow& w, int k) {
@@ -315,7 +315,7 @@ TEST(SettingsWindow, TheFileDialogTakesSeveralLogs) {
   for (const auto& c : cases) {
     const std::unique_ptr<LogFileDialog> dialog = MakeLogFileDialog();
     dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setDirectory(QString::fromStdString(dir.path()));
+    dialog->setDirectory(QString::fromStdString(dir.Path()));
     auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     ASSERT_NE(field, nullptr);
     field->setText(c.Typed);
@@ -378,12 +378,12 @@ QAccessibleInterface* Accessible(QWidget* control) { return QAccessible::queryAc
 TEST(SettingsWindow, ScreenReadersHearEachControlAsItsRowNowReads) {
   OpenWindow w(Columns(2));
   const struct {
-    int base;
-    const char* job;
+    int Base;
+    const char* Job;
   } columns[] = {{100, "enabled"}, {110, "name"}, {120, "unit"}, {140, "minimum"}, {150, "maximum"}};
   for (const auto& c : columns) {
-    EXPECT_EQ(AccessibleName(w.Window->Control(c.base + 1)), QStringLiteral("Row 1, Lambda: ") + QLatin1String(c.job));
-    EXPECT_EQ(AccessibleName(w.Window->Control(c.base + 2)), QStringLiteral("Row 2, RPM: ") + QLatin1String(c.job));
+    EXPECT_EQ(AccessibleName(w.Window->Control(c.Base + 1)), QStringLiteral("Row 1, Lambda: ") + QLatin1String(c.Job));
+    EXPECT_EQ(AccessibleName(w.Window->Control(c.Base + 2)), QStringLiteral("Row 2, RPM: ") + QLatin1String(c.Job));
   }
   EXPECT_EQ(AccessibleName(w.Window->Control(131)), QStringLiteral("Row 1, Lambda: colour, magenta (219, 0, 220)"));
   auto* name = w.Get<QLineEdit>(111);

@@ -15,9 +15,9 @@ namespace {
 TEST(Startup, WithoutADisplayOneLineAndExitCode1) {
   TempDir dir;
   const std::vector<std::vector<std::string>> environments = {
-      {"HOME=" + dir.path()},                         // no display at all
-      {"HOME=" + dir.path(), "DISPLAY=:213"},         // a display that is not there
-      {"HOME=" + dir.path(), "QT_QPA_PLATFORM=xcb"},  // Qt told to use X, without one
+      {"HOME=" + dir.Path()},                         // no display at all
+      {"HOME=" + dir.Path(), "DISPLAY=:213"},         // a display that is not there
+      {"HOME=" + dir.Path(), "QT_QPA_PLATFORM=xcb"},  // Qt told to use X, without one
   };
   for (const auto& environment : environments) {
     const std::string err = dir.File("err");
@@ -27,6 +27,7 @@ TEST(Startup, WithoutADisplayOneLineAndExitCode1) {
       dup2(fd, STDERR_FILENO);
       dup2(fd, STDOUT_FILENO);
       std::vector<char*> envp;
+      envp.reserve(environment.size() + 1);
       for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
       envp.push_back(nullptr);
       char* argv[] = {const_cast<char*>(WINDOW_PROGRAM), nullptr};

@@ -63,7 +63,7 @@ TEST(SettingsFile, AFileThatMayNotBeWrittenIsUsedAndKept) {
   };
   for (const Case& c : cases) {
     TempDir dir;
-    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
     const std::string path = dir.File("quarn2dif.ini");
     const std::string old = "[Channel1]\nName=Kept\n";
     WriteBytes(path, old);
@@ -103,7 +103,7 @@ TEST(SettingsFile, AFailedSaveKeepsTheOldFile) {
 
   // A folder that does not allow the temporary, beside a writable file.
   ASSERT_EQ(chmod(path.c_str(), 0666), 0);
-  ASSERT_EQ(chmod(dir.path().c_str(), 0555), 0);
+  ASSERT_EQ(chmod(dir.Path().c_str(), 0555), 0);
   code = RunInChild([&] {
     if (!DropPrivileges()) return 20;
     SettingsStore store;
@@ -114,8 +114,8 @@ TEST(SettingsFile, AFailedSaveKeepsTheOldFile) {
   });
   EXPECT_EQ(code, 0);
   EXPECT_EQ(ReadBytes(path), old);
-  ASSERT_EQ(chmod(dir.path().c_str(), 0700), 0);
-  EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"quarn2dif.ini"});  // no temporary left
+  ASSERT_EQ(chmod(dir.Path().c_str(), 0700), 0);
+  EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"quarn2dif.ini"});  // no temporary left
 }
 
 TEST(SettingsFile, SaveKeepsPermissionsAndFollowsALink) {

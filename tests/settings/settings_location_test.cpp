@@ -13,6 +13,8 @@
 #include "settings/channel_settings.h"
 #include "support/temp_dir.h"
 
+// The environment changes only in forked children, which run one thread.
+// NOLINTBEGIN(concurrency-mt-unsafe)
 namespace {
 
 std::u16string U(const std::string& s) { return Utf8ToUtf16(s); }
@@ -21,14 +23,14 @@ int AsUser(const std::function<int()>& body) { return RunAsUser(body); }
 
 TEST(SettingsLocation, BesideAPortableProgram) {
   TempDir dir;
-  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
   const std::string program = dir.File("quarn2dif");
   EXPECT_EQ(AsUser([&] { return ChooseSettingsPath(U(program)) == U(program + ".ini") ? 0 : 1; }), 0);
 }
 
 TEST(SettingsLocation, InTheUserFolderForAnInstalledProgram) {
   TempDir dir;
-  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
   const std::string installed = dir.File("usr-bin");
   ASSERT_EQ(mkdir(installed.c_str(), 0555), 0);  // not the user's to write
   const std::string program = installed + "/quarn2dif";
@@ -62,7 +64,7 @@ TEST(SettingsLocation, InTheUserFolderForAnInstalledProgram) {
 
 TEST(SettingsLocation, AFileBesideTheProgramIsUsedWhereverItIs) {
   TempDir dir;
-  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
   const std::string installed = dir.File("opt");
   ASSERT_EQ(mkdir(installed.c_str(), 0755), 0);
   const std::string program = installed + "/quarn2dif";
@@ -117,3 +119,4 @@ TEST(SettingsLocation, AProgramFolderNamedInAnyBytesFindsItsSettings) {
 }
 
 }  // namespace
+// NOLINTEND(concurrency-mt-unsafe)

@@ -37,7 +37,7 @@ mode_t KindOf(const std::string& path) {
 
 TEST(SettingsSafety, AFileTheRunCouldNotOpenIsNeverReplaced) {
   TempDir dir;
-  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);  // a shared folder without the sticky bit
+  ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);  // a shared folder without the sticky bit
   const std::string path = dir.File("quarn2dif.ini");
   WriteBytes(path, "; someone else's\n");
   ASSERT_EQ(chmod(path.c_str(), 0200), 0);  // unreadable for the user, as another user's 0600 file
@@ -49,13 +49,13 @@ TEST(SettingsSafety, AFileTheRunCouldNotOpenIsNeverReplaced) {
   EXPECT_EQ(code, 0);
   ASSERT_EQ(chmod(path.c_str(), 0600), 0);  // readable again, for the check
   EXPECT_EQ(ReadBytes(path), "; someone else's\n");
-  EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"quarn2dif.ini"});
+  EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"quarn2dif.ini"});
 }
 
 TEST(SettingsSafety, NothingButARegularFileIsEverWritten) {
   struct Case {
     const char* Name;
-    void (*setUp)(const TempDir& dir);  // makes quarn2dif.ini
+    void (*SetUp)(const TempDir& dir);  // makes quarn2dif.ini
     const char* Checked;                // what must keep its kind
     mode_t Kind;
   };
@@ -74,14 +74,14 @@ TEST(SettingsSafety, NothingButARegularFileIsEverWritten) {
   };
   for (const Case& c : cases) {
     TempDir dir;
-    c.setUp(dir);
-    const auto before = FolderEntries(dir.path());
+    c.SetUp(dir);
+    const auto before = FolderEntries(dir.Path());
     SettingsMode mode{};
     EXPECT_FALSE(LoadAndSave(dir.File("quarn2dif.ini"), &mode)) << c.Name;
     EXPECT_EQ(mode, SettingsMode::Absent) << c.Name;
     const std::string checked = c.Checked[0] == '/' ? c.Checked : dir.File(c.Checked);
     EXPECT_EQ(KindOf(checked), c.Kind) << c.Name;
-    EXPECT_EQ(FolderEntries(dir.path()), before) << c.Name;
+    EXPECT_EQ(FolderEntries(dir.Path()), before) << c.Name;
   }
 }
 
@@ -112,7 +112,7 @@ TEST(SettingsSafety, AChainOfLinksIsFollowedToItsEnd) {
   ASSERT_EQ(unlink(dir.File("middle").c_str()), 0);
   ASSERT_EQ(symlink("quarn2dif.ini", dir.File("middle").c_str()), 0);
   EXPECT_FALSE(LoadAndSave(ini));
-  EXPECT_EQ(FolderEntries(dir.path()), (std::vector<std::string>{"end.ini", "middle", "quarn2dif.ini"}));
+  EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"end.ini", "middle", "quarn2dif.ini"}));
 }
 
 // Killed at any moment, a save leaves the old file or the new one, and the
@@ -136,11 +136,11 @@ TEST(SettingsSafety, ASaveKilledAtAnyMomentLeavesNothingOnceTheNextHasRun) {
     ASSERT_EQ(code, -1) << "not killed at byte " << killAt;
     ASSERT_EQ(ReadBytes(path), saved) << killAt;
     bool temporary = false;
-    for (const auto& name : FolderEntries(dir.path())) temporary = temporary || name.rfind(".quarn2dif-", 0) == 0;
+    for (const auto& name : FolderEntries(dir.Path())) temporary = temporary || name.rfind(".quarn2dif-", 0) == 0;
     EXPECT_TRUE(temporary) << "killed at byte " << killAt << " with no file being written";
   }
   ASSERT_TRUE(LoadAndSave(path));
-  EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"quarn2dif.ini"});
+  EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"quarn2dif.ini"});
 }
 
 }  // namespace

@@ -177,7 +177,7 @@ TEST(SettingsFile, AFileThatAppearedDuringTheRunIsLeftAlone) {
   WriteBytes(path, "; written by hand meanwhile\n");
   EXPECT_FALSE(SaveChannelSettings(store, table, 4));
   EXPECT_EQ(ReadBytes(path), "; written by hand meanwhile\n");
-  EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"quarn2dif.ini"});
+  EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"quarn2dif.ini"});
 }
 
 TEST(SettingsFile, PathBesideTheProgram) {

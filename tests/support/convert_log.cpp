@@ -22,7 +22,7 @@ std::string WriteLog(const TempDir& dir, const std::string& name, const std::vec
     for (size_t c = 0; c < columns.size(); ++c) text += "," + std::to_string(r * 10 + static_cast<int>(c));
     text += "\r\n";
   }
-  const std::string path = dir.File(name);
+  std::string path = dir.File(name);
   WriteBytes(path, text);
   return path;
 }

@@ -36,6 +36,7 @@ FaultPlan::~FaultPlan() {
   for (std::atomic<int>& nth : g_nth) nth.store(0);
 }
 
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static): the living plan's
 void FaultPlan::FailAt(SystemCall call, int nth, Fault fault) {
   const auto kind = static_cast<size_t>(call);
   g_nth[kind].store(0);
@@ -44,6 +45,8 @@ void FaultPlan::FailAt(SystemCall call, int nth, Fault fault) {
   g_nth[kind].store(nth);
 }
 
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static): the living plan's
 int FaultPlan::Count(SystemCall call) const { return g_counts[static_cast<size_t>(call)].load(); }
 
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static): the living plan's
 bool FaultPlan::Struck() const { return g_struck.load(); }

@@ -7,6 +7,8 @@
 
 #include "system/fault_seam.h"
 
+// One plan at a time for the process, as there is one seam: its calls act on
+// the plan that lives, as the hook does.
 class FaultPlan {
  public:
   // Counts from now; no call fails until FailAt.
@@ -24,8 +26,12 @@ class FaultPlan {
   bool Struck() const;
 };
 
-inline constexpr std::array<SystemCall, static_cast<size_t>(SystemCall::Count)> kAllSystemCalls = [] {
-  std::array<SystemCall, static_cast<size_t>(SystemCall::Count)> calls{};
+inline constexpr size_t kSystemCallKinds = static_cast<size_t>(SystemCall::Count);
+
+constexpr std::array<SystemCall, kSystemCallKinds> EverySystemCall() {
+  std::array<SystemCall, kSystemCallKinds> calls{};
   for (size_t i = 0; i < calls.size(); ++i) calls[i] = static_cast<SystemCall>(i);
   return calls;
-}();
+}
+
+inline constexpr std::array<SystemCall, kSystemCallKinds> kAllSystemCalls = EverySystemCall();

@@ -13,8 +13,8 @@
 #include "support/temp_dir.h"
 
 TempDir::TempDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/quarn2dif-test-XXXXXX";
+  const char* base = std::getenv("TMPDIR");  // NOLINT(concurrency-mt-unsafe): nothing sets it meanwhile
+  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/quarn2dif-test-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path_ = pattern;
 }

@@ -122,6 +122,7 @@ const Scenario kScenarios[] = {
 // short and the empty answers.
 std::vector<std::pair<std::string, Fault>> FaultsFor(SystemCall call) {
   std::vector<std::pair<std::string, Fault>> faults;
+  faults.reserve(kErrors.size() + 2);
   for (const auto& [name, error] : kErrors) faults.emplace_back(name, Fault{Fault::Kind::Error, error});
   if (call == SystemCall::Read) faults.emplace_back("a short read", Fault{Fault::Kind::Short, 0});
   if (call == SystemCall::Write) {
@@ -192,7 +193,7 @@ TEST_P(FaultTable, NothingIsLostAndNoFailureIsASuccess) {
           outcome = scenario.Run(dir);
           ASSERT_TRUE(plan.Struck());
         }
-        for (const std::string& entry : FolderEntries(dir.path())) {
+        for (const std::string& entry : FolderEntries(dir.Path())) {
           EXPECT_NE(entry.rfind(".quarn2dif-", 0), 0u) << "a temporary stayed: " << entry;
         }
         const std::map<std::string, std::string> after = Contents(dir, files);

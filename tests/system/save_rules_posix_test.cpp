@@ -126,7 +126,7 @@ TEST(SaveRules, AProcessHiddenFromProcIsAliveUnlessNoneIsThere) {
 // every place to remember one is taken, the next is refused with a reason.
 TEST(SaveRules, ATemporaryThatCannotBeRememberedIsRefused) {
   TempDir dir;
-  const NativeName folder = dir.path() + "/";
+  const NativeName folder = dir.Path() + "/";
   std::vector<std::pair<FileHandle, NativeName>> held;
   for (;;) {
     NativeName name;
@@ -140,7 +140,7 @@ TEST(SaveRules, ATemporaryThatCannotBeRememberedIsRefused) {
     ASSERT_LT(held.size(), 1000u) << "every temporary was taken";
   }
   EXPECT_GE(held.size(), 4u);
-  EXPECT_EQ(FolderEntries(dir.path()).size(), held.size()) << "the refused one stayed";
+  EXPECT_EQ(FolderEntries(dir.Path()).size(), held.size()) << "the refused one stayed";
   for (auto& [file, name] : held) {
     ForgetTemporaryHandle(name);
     file.Close();

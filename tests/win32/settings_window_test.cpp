@@ -343,7 +343,7 @@ TEST(Win32Window, KeepsTheLinuxWindowsPromises) {
   SendMessageW(w.Window->Status(), SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(shown));
   const std::wstring status(shown);
   EXPECT_EQ(status.rfind(L"\ta long day", 0), 0u) << status;
-  EXPECT_NE(status.find(L"\u2026"), std::wstring::npos) << status;
+  EXPECT_NE(status.find(L'\u2026'), std::wstring::npos) << status;
   EXPECT_EQ(status.substr(status.size() - 7), L"end.csv") << status;
   TTTOOLINFOW tool{};
   tool.cbSize = sizeof tool;

@@ -70,7 +70,7 @@ TEST(WindowsFiles, ASecondCopyReadsTheSettingsAndSavesNothing) {
   a[1].Name = u"Saved";
   EXPECT_TRUE(SaveChannelSettings(first, a, 4));
   EXPECT_NE(ReadBytes(path).find("Name = Saved\r\n"), std::string::npos);
-  EXPECT_EQ(FolderEntries(dir.path()), std::vector<std::string>{"quarn2dif.ini"});
+  EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"quarn2dif.ini"});
 }
 
 TEST(WindowsFiles, AReadOnlyExportIsNotReplaced) {
@@ -83,7 +83,7 @@ TEST(WindowsFiles, AReadOnlyExportIsNotReplaced) {
   EXPECT_FALSE(result.Reason.empty());
   EXPECT_EQ(ReadBytes(dir.File("run.dif")), "old");
   SetFileAttributesW(W(dir.File("run.dif")).c_str(), FILE_ATTRIBUTE_NORMAL);
-  EXPECT_EQ(FolderEntries(dir.path()), (std::vector<std::string>{"run.csv", "run.dif"}));
+  EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"run.csv", "run.dif"}));
   // Writable again, it is replaced.
   EXPECT_TRUE(Convert(dir.File("run.csv")).Ok);
   EXPECT_NE(ReadBytes(dir.File("run.dif")), "old");
@@ -101,7 +101,7 @@ TEST(WindowsFiles, NeverReplacesTheLogThroughAHardLink) {
 
 TEST(WindowsFiles, PathsLongerThanMaxPathWork) {
   TempDir dir;
-  std::string folder = dir.path();
+  std::string folder = dir.Path();
   for (int i = 0; i < 6; ++i) {
     folder += "\\" + std::string(50, static_cast<char>('a' + i));
     ASSERT_NE(CreateDirectoryW((L"\\\\?\\" + W(folder)).c_str(), nullptr), 0);
@@ -124,7 +124,7 @@ TEST(WindowsFiles, PathsLongerThanMaxPathWork) {
 TEST(WindowsFiles, ALogGivenAsAnArgumentIsMadeWhole) {
   TempDir dir;
   WriteBytes(dir.File("a log of the day.csv"), LogBytes(2));
-  const std::u16string whole = U(dir.path()) + u"\\a log of the day.csv";
+  const std::u16string whole = U(dir.Path()) + u"\\a log of the day.csv";
   std::wstring shortName(MAX_PATH, L'\0');
   shortName.resize(GetShortPathNameW(W(dir.File("a log of the day.csv")).c_str(), shortName.data(), MAX_PATH));
   ASSERT_FALSE(shortName.empty());
@@ -133,12 +133,12 @@ TEST(WindowsFiles, ALogGivenAsAnArgumentIsMadeWhole) {
   std::u16string slashed = whole;
   std::replace(slashed.begin(), slashed.end(), u'\\', u'/');
   EXPECT_EQ(ArgumentPath(slashed), whole);
-  ASSERT_NE(SetCurrentDirectoryW(W(dir.path()).c_str()), 0);
+  ASSERT_NE(SetCurrentDirectoryW(W(dir.Path()).c_str()), 0);
   EXPECT_EQ(ArgumentPath(u"a log of the day.csv"), whole);
-  EXPECT_EQ(ArgumentPath(u"missing.csv"), U(dir.path()) + u"\\missing.csv");  // named, to be reported
+  EXPECT_EQ(ArgumentPath(u"missing.csv"), U(dir.Path()) + u"\\missing.csv");  // named, to be reported
   SetCurrentDirectoryW(L"C:\\");
 
-  std::u16string deep = U(dir.path());
+  std::u16string deep = U(dir.Path());
   for (int i = 0; i < 6; ++i) deep += u"\\" + std::u16string(50, static_cast<char16_t>(u'a' + i));
   EXPECT_EQ(ArgumentPath(deep + u"\\x.csv"), deep + u"\\x.csv");  // beyond MAX_PATH, whole
 }
@@ -182,9 +182,9 @@ TEST(WindowsFiles, OnlyTemporariesCertainlyLeftBehindAreRemoved) {
   }
   ASSERT_TRUE(Convert(dir.File("run.csv")).Ok);
   std::vector<std::string> expected(std::begin(kept), std::end(kept));
-  expected.push_back("run.dif");
+  expected.emplace_back("run.dif");
   std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(FolderEntries(dir.path()), expected);
+  EXPECT_EQ(FolderEntries(dir.Path()), expected);
 }
 
 TEST(WindowsFiles, AnInstalledCopyKeepsItsSettingsInAppDataAPortableOneBesideItself) {
