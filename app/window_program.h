@@ -28,8 +28,8 @@ struct WindowDialogs {
 // Window(state) with Created() and RunUntilClosed(), which stays in window
 // until the program ends, and the settings at settingsPath.
 template <typename Window, typename Owner>
-int RunWindowProgram(WindowDialogs<Owner>& dialogs, std::u16string_view settingsPath,
-                     std::vector<std::u16string> logs, std::unique_ptr<Window>& window) {
+int RunWindowProgram(WindowDialogs<Owner>& dialogs, std::u16string_view settingsPath, std::vector<std::u16string> logs,
+                     std::unique_ptr<Window>& window) {
   Frontend frontend;
   frontend.ChooseLogs = [&dialogs] { return dialogs.ChooseLogs(); };
   frontend.ShowMessage = [&dialogs](const std::u16string& message) { dialogs.ShowMessage(nullptr, message); };
