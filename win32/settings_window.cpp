@@ -334,7 +334,7 @@ void SettingsWindow::RunUntilClosed() {
       continue;
     }
     // Tab and Shift+Tab, Space on a box or a button, as in a dialog.
-    if (IsDialogMessageW(window_, &message)) continue;
+    if (IsDialogMessageW(window_, &message) != FALSE) continue;
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }

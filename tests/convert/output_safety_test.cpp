@@ -171,7 +171,7 @@ TEST(OutputSafety, OnlyTemporariesCertainlyLeftBehindAreRemoved) {
   for (const Case& c : cases) {
     WriteBytes(dir.File(c.Name), "left behind?");
     if (c.Old) {
-      const time_t then = time(nullptr) - time_t{2 * 86400};
+      const time_t then = time(nullptr) - time_t{2} * 86400;
       const timespec twoDaysAgo[2] = {{then, 0}, {then, 0}};
       utimensat(AT_FDCWD, dir.File(c.Name).c_str(), twoDaysAgo, 0);
     }

@@ -158,7 +158,7 @@ TEST(SettingsWindow, ColourPickerChoosesBlackOrNothing) {
     offered.push_back(color);
     return answer;
   };
-  ColorSwatch* swatch = w.Get<ColorSwatch>(131);
+  auto* swatch = w.Get<ColorSwatch>(131);
   QTest::mouseClick(swatch, Qt::LeftButton, {}, QPoint(5, 5));
   EXPECT_EQ(w.State.Table[1].Color, 0x123456);
   EXPECT_EQ(SwatchPixel(w, 1), qRgb(0x56, 0x34, 0x12));
@@ -232,7 +232,7 @@ TEST(SettingsWindow, ConvertExportsTypedTexts) {
 
 TEST(SettingsWindow, APastedLineBreakBecomesASpace) {
   OpenWindow w(Columns(1));
-  QLineEdit* name = w.Get<QLineEdit>(111);
+  auto* name = w.Get<QLineEdit>(111);
   name->clear();
   QApplication::clipboard()->setText(QStringLiteral("two\nlines\r\nhere"));
   name->setFocus();
@@ -339,7 +339,7 @@ TEST(SettingsWindow, TheFileDialogTakesSeveralLogs) {
 
 TEST(SettingsWindow, TheWholeCheckboxTakesAClick) {
   OpenWindow w(Columns(1));
-  QCheckBox* box = w.Get<QCheckBox>(101);
+  auto* box = w.Get<QCheckBox>(101);
   ASSERT_EQ(box->size(), QSize(20, 20));
   for (const QPoint at : {QPoint(18, 18), QPoint(1, 1), QPoint(19, 2), QPoint(10, 10)}) {
     const bool before = box->isChecked();
