@@ -33,8 +33,12 @@ while [ -z "$seen" ] && kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $deadline ]
 done
 kill -INT "$pid"
 kill -CONT "$pid"
-wait "$pid"
-code=$?
+# Under job control a wait also returns for the stop: wait until it ended.
+while :; do
+  wait "$pid"
+  code=$?
+  kill -0 "$pid" 2>/dev/null || break
+done
 [ -n "$seen" ] || fail "the program ended before it wrote a temporary"
 [ "$code" = 130 ] || fail "exit code $code, not 130: $(cat "$work/err")"
 leftover=$(compgen -G "$work/.quarn2dif-*.tmp")
