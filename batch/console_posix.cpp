@@ -12,6 +12,7 @@
 #include "system/error_text.h"
 #include "system/native_file.h"
 #include "system/path_text.h"
+#include "system/system_calls_posix.h"
 #include "system/utf.h"
 
 const char kInstalledSettingsPlace[] = "~/.config/quarn2dif/quarn2dif.ini";
@@ -80,20 +81,20 @@ void LetInterruptionsThrough() { LetEndingSignalsThrough(); }
 void ReleaseInterruptions() { ReleaseEndingSignals(); }
 
 std::string ReadableFileProblem(std::u16string_view path) {
-  const FileHandle file(NativeHandle{open(PathBytes(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)});
+  const FileHandle file(NativeHandle{sys::Open(PathBytes(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)});
   if (!file.Open()) return ErrorText(errno);
   struct stat st {};
-  const bool regular = fstat(file.Native(), &st) == 0 && S_ISREG(st.st_mode);
+  const bool regular = sys::HandleStat(file.Native(), &st) == 0 && S_ISREG(st.st_mode);
   return regular ? std::string() : "not a regular file";
 }
 
 std::string FolderProblem(std::u16string_view path) {
   struct stat st {};
-  if (stat(PathBytes(path).c_str(), &st) != 0) return ErrorText(errno);
+  if (sys::Stat(PathBytes(path).c_str(), &st) != 0) return ErrorText(errno);
   return S_ISDIR(st.st_mode) ? std::string() : "not a folder";
 }
 
 int64_t SizeOfFile(std::u16string_view path) {
   struct stat st {};
-  return stat(PathBytes(path).c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+  return sys::Stat(PathBytes(path).c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
 }

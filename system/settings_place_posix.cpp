@@ -7,6 +7,7 @@
 #include <string>
 
 #include "system/path_text.h"
+#include "system/system_calls_posix.h"
 #include "system/settings_place.h"
 
 namespace {
@@ -20,10 +21,10 @@ std::string Canonical(const std::string& folder) {
 
 bool SettingsFileExists(std::u16string_view path) {
   struct stat st {};
-  return lstat(PathBytes(path).c_str(), &st) == 0;
+  return sys::LinkStat(PathBytes(path).c_str(), &st) == 0;
 }
 
-bool FolderWritable(std::u16string_view folder) { return access(PathBytes(folder).c_str(), W_OK | X_OK) == 0; }
+bool FolderWritable(std::u16string_view folder) { return sys::Access(PathBytes(folder).c_str(), W_OK | X_OK) == 0; }
 
 bool InstalledProgramFolder(std::u16string_view folder) {
   // The bin folders this build installs into: by "cmake --install" and by its package.
