@@ -52,6 +52,23 @@ struct WindowControl {
 // then "Convert" and "Reset": the order of creation and of Tab.
 std::vector<WindowControl> WindowControls(int32_t columnCount);
 
+// A control of WindowControls as a toolkit made it (Handle: its widget or window).
+template <typename Handle>
+struct PlacedControl {
+  WindowControl Control;
+  Handle Made{};
+};
+
+// The control with that number among a window's placed controls; an empty
+// handle when none has it.
+template <typename Handle>
+Handle ControlWithId(const std::vector<PlacedControl<Handle>>& placed, int id) {
+  for (const PlacedControl<Handle>& c : placed) {
+    if (c.Control.Id == id) return c.Made;
+  }
+  return Handle{};
+}
+
 // What a screen reader says for a row's control: the row, the channel as its
 // name field now reads, and what the control is ("Row 3, Lambda: enabled",
 // "Row 3, Lambda: colour, red (255, 0, 0)"); color is read for a swatch.

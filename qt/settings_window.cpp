@@ -76,37 +76,44 @@ SettingsWindow::SettingsWindow(ProgramState& state) : QWidget(nullptr), state_(s
 
   for (const WindowControl& c : WindowControls(state_.Log.ColumnCount)) {
     const int id = c.Id;
+    QWidget* made = nullptr;
     switch (c.Kind) {
       case ControlKind::Heading: {
         auto* label = Place(new QLabel(ToQString(c.Text), this), c.Id, c.X, c.Y, c.Width, c.Height);
         label->setAlignment(Qt::AlignCenter);
+        made = label;
         break;
       }
       case ControlKind::CheckBox: {
         auto* box = Place(new RowCheckBox(this), c.Id, c.X, c.Y, c.Width, c.Height);
         connect(box, &QCheckBox::toggled, this, [this, id](bool checked) { ControlClicked(presenter_, id, checked); });
         box->installEventFilter(this);
+        made = box;
         break;
       }
       case ControlKind::TextField: {
         QLineEdit* field = TextField(this, c.Id, c.X, c.Y, c.Width);
         connect(field, &QLineEdit::textChanged, this, [this, id] { TextEdited(presenter_, id); });
         field->installEventFilter(this);
+        made = field;
         break;
       }
-      case ControlKind::Swatch:
-        Place(new ColorSwatch(this), c.Id, c.X, c.Y, c.Width, c.Height)->OnClick = [this, id] {
-          ControlClicked(presenter_, id);
-        };
+      case ControlKind::Swatch: {
+        auto* swatch = Place(new ColorSwatch(this), c.Id, c.X, c.Y, c.Width, c.Height);
+        swatch->OnClick = [this, id] { ControlClicked(presenter_, id); };
+        made = swatch;
         break;
+      }
       case ControlKind::Button: {
         auto* button = Place(new QPushButton(ToQString(c.Text), this), c.Id, c.X, c.Y, c.Width, c.Height);
         if (c.Id == kConvertButtonId) convert_ = button;
         connect(button, &QPushButton::clicked, this, [this, id] { ControlClicked(presenter_, id); });
         button->installEventFilter(this);
+        made = button;
         break;
       }
     }
+    controls_.push_back({c, made});
   }
   presenter_.View = View();
   ShowTable(presenter_);
@@ -183,12 +190,7 @@ void SettingsWindow::paintEvent(QPaintEvent* event) {
   QWidget::paintEvent(event);
 }
 
-QWidget* SettingsWindow::Control(int controlId) const {
-  for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-    if (w->property("ControlId").toInt() == controlId) return w;
-  }
-  return nullptr;
-}
+QWidget* SettingsWindow::Control(int controlId) const { return ControlWithId(controls_, controlId); }
 
 void SettingsWindow::RunUntilClosed() const {
   QEventLoop loop;

@@ -49,5 +49,6 @@ class SettingsWindow : public QWidget {
   WindowPresenter presenter_;
   QPushButton* convert_ = nullptr;
   StatusBar* status_ = nullptr;
+  std::vector<PlacedControl<QWidget*>> controls_;
   bool placedWithFrame_ = false;
 };

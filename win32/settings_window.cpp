@@ -51,9 +51,9 @@ SettingsWindow::SettingsWindow(ProgramState& state) : state_(state), presenter_{
   ApplyScale(nullptr);
   ShowWindow(window_, SW_SHOW);
   UpdateWindow(window_);
-  for (const Placed& c : controls_) {
-    if ((GetWindowLongW(c.Hwnd, GWL_STYLE) & WS_TABSTOP) != 0) {
-      SetFocus(c.Hwnd);
+  for (const PlacedControl<HWND>& c : controls_) {
+    if ((GetWindowLongW(c.Made, GWL_STYLE) & WS_TABSTOP) != 0) {
+      SetFocus(c.Made);
       break;
     }
   }
@@ -69,12 +69,7 @@ SettingsWindow::~SettingsWindow() {
   if (markBrush_ != nullptr) DeleteObject(markBrush_);
 }
 
-HWND SettingsWindow::Control(int controlId) const {
-  for (const Placed& c : controls_) {
-    if (c.Control.Id == controlId) return c.Hwnd;
-  }
-  return nullptr;
-}
+HWND SettingsWindow::Control(int controlId) const { return ControlWithId(controls_, controlId); }
 
 int SettingsWindow::Scaled(int pixels) const { return MulDiv(pixels, static_cast<int>(dpi_), USER_DEFAULT_SCREEN_DPI); }
 
@@ -176,10 +171,10 @@ void SettingsWindow::ApplyScale(const RECT* suggested) {
                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
   }
 
-  for (const Placed& c : controls_) {
-    SetWindowPos(c.Hwnd, nullptr, Scaled(c.Control.X), Scaled(c.Control.Y), Scaled(c.Control.Width),
+  for (const PlacedControl<HWND>& c : controls_) {
+    SetWindowPos(c.Made, nullptr, Scaled(c.Control.X), Scaled(c.Control.Y), Scaled(c.Control.Width),
                  Scaled(c.Control.Height), SWP_NOZORDER | SWP_NOACTIVATE);
-    SendMessageW(c.Hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    SendMessageW(c.Made, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   }
   // Sharp at any scale: each swatch's image is drawn anew at its size.
   for (int k = 1; k <= static_cast<int>(swatches_.size()); ++k) ShowColor(k, state_.Table[k].Color);
@@ -247,14 +242,14 @@ LRESULT SettingsWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
 }
 
 void SettingsWindow::OnCommand(int id, int code, HWND from) {
-  for (const Placed& c : controls_) {
+  for (const PlacedControl<HWND>& c : controls_) {
     // The keyboard's OK and Cancel (1 and 2) come as commands of headings.
-    if (c.Control.Id != id || c.Hwnd != from) continue;
+    if (c.Control.Id != id || c.Made != from) continue;
     if (c.Control.Kind == ControlKind::TextField && code == EN_CHANGE) TextEdited(presenter_, id);
     const bool click = (c.Control.Kind == ControlKind::CheckBox || c.Control.Kind == ControlKind::Button)
                            ? code == BN_CLICKED
                            : c.Control.Kind == ControlKind::Swatch && code == STN_CLICKED;  // not STN_DBLCLK
-    if (click) ControlClicked(presenter_, id, SendMessageW(c.Hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED);
+    if (click) ControlClicked(presenter_, id, SendMessageW(c.Made, BM_GETCHECK, 0, 0) == BST_CHECKED);
     return;
   }
 }

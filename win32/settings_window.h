@@ -45,11 +45,6 @@ class SettingsWindow {
   std::wstring FieldMark(int controlId) const;
 
  private:
-  struct Placed {
-    WindowControl Control;
-    HWND Hwnd = nullptr;
-  };
-
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void Build();
@@ -66,7 +61,7 @@ class SettingsWindow {
   HFONT font_ = nullptr;
   HWND focus_ = nullptr;
   UINT dpi_ = USER_DEFAULT_SCREEN_DPI;
-  std::vector<Placed> controls_;
+  std::vector<PlacedControl<HWND>> controls_;
   std::vector<HBITMAP> swatches_;  // swatches_[k - 1]: the image the swatch of row k shows
   AccessibleNames names_;
   HWND fieldTip_ = nullptr;            // the tooltips of marked fields
