@@ -43,8 +43,7 @@ SettingsAccess OpenSettingsFile(std::u16string_view path, SettingsFile& file, st
     if (!held.Open()) break;
     if (sys::Lock(held.Native(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
       // Held by another copy of the program: read it, never write it.
-      const SettingsAccess read = ReadAll(held.Native(), bytes, SettingsAccess::ReadOnly);
-      return read;
+      return ReadAll(held.Native(), bytes, SettingsAccess::ReadOnly);
     }
     // A file system without locks is no reason to refuse the file.
     if (!settings_file::HeldFileIsAt(held, name)) continue;
