@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -69,6 +70,10 @@ std::vector<std::wstring> Expanded(const wchar_t* argument, bool program) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  // A stream without a buffer is written a byte at a time, each byte a call
+  // of the system; every text is flushed whole as soon as it is written.
+  std::setvbuf(stdout, nullptr, _IOFBF, 1 << 12);
+  std::setvbuf(stderr, nullptr, _IOFBF, 1 << 12);
   // getopt_long reads UTF-8; the texts come back from it unchanged.
   std::vector<std::string> arguments;
   for (int i = 0; i < argc; ++i) {

@@ -1,13 +1,23 @@
 #include "convert/dif_export.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 
 #include "convert/chunk_pipeline.h"
 #include "convert/dif_text.h"
+#include "convert/flush_behind.h"
 #include "system/atomic_file.h"
 
 namespace {
+
+// The file written last, reaching the disk while the next one is written; it
+// takes its name once it is there. Its file outlives the thread that flushes it.
+struct FileBehind {
+  std::unique_ptr<AtomicFile> File;
+  std::u16string Name;
+  FlushBehind Flusher;
+};
 
 // What every file of an export shares, and how far it got.
 struct ExportRun {
@@ -15,31 +25,64 @@ struct ExportRun {
   const RowList& Rows;
   ChunkFormatter& Formatter;
   const ProgressCallback& SetProgress;
+  const ExportOptions& Options;
+  ExportResult& Result;
+  FileBehind& Behind;
   int64_t RowsWritten = 0;  // over all files so far
 };
 
-// Writes the export's file fileNumber (from 1) under name: "" once it is in
-// place, else why not. Running out of memory throws, and the caller reports it.
-std::u16string WriteFile(const std::u16string& name, int64_t fileNumber, ExportRun& run) {
+void Fail(ExportResult& result, const std::u16string& name, const std::u16string& reason) {
+  if (!result.Ok) return;  // the first failure is the one reported
+  result.Ok = false;
+  result.FailedFile = name;
+  result.Reason = reason;
+}
+
+void Finished(ExportResult& result, const ExportOptions& options, const std::u16string& name) {
+  FileId id;
+  if (FileIdOf(name, id)) result.WrittenIds.push_back(id);
+  result.Written.push_back(name);
+  if (options.FileWritten) options.FileWritten(name);
+}
+
+// Names the file behind once it is durable, and tells of it; false when it failed.
+bool NameBehind(FileBehind& behind, ExportResult& result, const ExportOptions& options) {
+  if (!behind.File) return true;
+  behind.Flusher.Wait();
+  const std::unique_ptr<AtomicFile> file = std::move(behind.File);
+  if (!NameAtomic(*file)) {
+    Fail(result, behind.Name, AtomicFailureReason(*file));
+    return false;
+  }
+  Finished(result, options, behind.Name);
+  return true;
+}
+
+// Writes the export's file fileNumber (from 1) under name, the last one
+// when last; a failure goes into the result. Running out of memory throws,
+// and the caller reports it.
+void WriteFile(const std::u16string& name, int64_t fileNumber, bool last, ExportRun& run) {
   const RowList& logRows = run.Rows;
   int64_t& rowsWritten = run.RowsWritten;
   const ProgressCallback& setProgress = run.SetProgress;
   // Any exception (no memory, say) leaves with the file's temporary.
-  AtomicFile file;
-  if (BeginAtomic(name, AtomicTarget::ReplaceOrCreate, file)) {
+  auto file = std::make_unique<AtomicFile>();
+  bool written = false;  // every byte, with nothing failed
+  bool behindFailed = false;
+  if (BeginAtomic(name, AtomicTarget::ReplaceOrCreate, *file)) {
     const auto rowCount = static_cast<int64_t>(logRows.size());
     const int64_t vectors =
         fileNumber * kRowsPerFile < rowCount ? kRowsPerFile + 12 : rowCount - (fileNumber - 1) * kRowsPerFile + 12;
     const std::string header = FileHeader(vectors);
-    WriteAtomic(file, header.data(), header.size());
-    WriteAtomic(file, run.Descriptors.data(), run.Descriptors.size());
+    WriteAtomic(*file, header.data(), header.size());
+    WriteAtomic(*file, run.Descriptors.data(), run.Descriptors.size());
 
     const int64_t lastRow = std::min(rowCount, fileNumber * kRowsPerFile);
     while (rowsWritten < lastRow) {
       const auto index = static_cast<size_t>(rowsWritten / kChunkRows);
       Chunk& chunk = run.Formatter.Take(index);
       if (chunk.OutOfMemory) throw std::bad_alloc();
-      if (!WriteAtomic(file, chunk.Bytes.data(), chunk.Bytes.size())) break;
+      if (!WriteAtomic(*file, chunk.Bytes.data(), chunk.Bytes.size())) break;
       const int64_t chunkEnd =
           std::min(static_cast<int64_t>(logRows.size()), static_cast<int64_t>(index + 1) * kChunkRows);
       if (setProgress) {
@@ -50,11 +93,28 @@ std::u16string WriteFile(const std::u16string& name, int64_t fileNumber, ExportR
       }
       rowsWritten = std::min(lastRow, chunkEnd);
       run.Formatter.Done(index);
+      // The file before takes its name as soon as it is on the disk.
+      if (run.Behind.File && run.Behind.Flusher.Done() && !NameBehind(run.Behind, run.Result, run.Options)) {
+        behindFailed = true;
+        break;
+      }
     }
-    if (setProgress) setProgress(rowsWritten);
-    WriteAtomic(file, kFileEnd, sizeof(kFileEnd) - 1);
+    if (!behindFailed) {
+      if (setProgress) setProgress(rowsWritten);
+      written = WriteAtomic(*file, kFileEnd, sizeof(kFileEnd) - 1);
+    }
   }
-  return CommitAtomic(file) ? std::u16string() : AtomicFailureReason(file);
+  // The files take their names in order: this one only after the one before.
+  if (behindFailed || !NameBehind(run.Behind, run.Result, run.Options)) return;
+  if (written && !last) {
+    run.Behind.File = std::move(file);
+    run.Behind.Name = name;
+    run.Behind.Flusher.Start(*run.Behind.File);
+  } else if (CommitAtomic(*file)) {
+    Finished(run.Result, run.Options, name);
+  } else {
+    Fail(run.Result, name, AtomicFailureReason(*file));
+  }
 }
 
 }  // namespace
@@ -64,6 +124,7 @@ ExportResult DifExport(std::u16string_view logPath, const RowList& logRows, int3
                        const ExportOptions& options) {
   ExportResult result;
   std::vector<std::u16string> names;
+  FileBehind behind;
   try {
     const Layout layout = LayoutOf(table, columnCount);
     const std::string descriptors = DescriptorBlock(table, layout, tupleWidth);
@@ -71,28 +132,25 @@ ExportResult DifExport(std::u16string_view logPath, const RowList& logRows, int3
     TidyFolderOf(names.front());
     ChunkFormatter formatter(logRows, layout);
 
-    ExportRun run{descriptors, logRows, formatter, setProgress};
-    for (size_t fileIndex = 0; fileIndex < names.size(); ++fileIndex) {
+    ExportRun run{descriptors, logRows, formatter, setProgress, options, result, behind};
+    for (size_t fileIndex = 0; fileIndex < names.size() && result.Ok; ++fileIndex) {
       const std::u16string& name = names[fileIndex];
-      std::u16string reason = ForbiddenTarget(name, options.Log, options.WrittenBefore);
-      if (reason.empty()) reason = WriteFile(name, static_cast<int64_t>(fileIndex) + 1, run);
-      if (reason.empty()) {
-        FileId id;
-        if (FileIdOf(name, id)) result.WrittenIds.push_back(id);
-        result.Written.push_back(name);
-        if (options.FileWritten) options.FileWritten(name);
-        continue;
+      const std::u16string forbidden = ForbiddenTarget(name, options.Log, options.WrittenBefore);
+      if (!forbidden.empty()) {
+        if (NameBehind(behind, result, options)) Fail(result, name, forbidden);
+        break;
       }
-      result.Ok = false;
-      result.FailedFile = name;
-      result.Reason = reason;
-      return result;
+      WriteFile(name, static_cast<int64_t>(fileIndex) + 1, fileIndex + 1 == names.size(), run);
     }
   } catch (const std::bad_alloc&) {
     // Whatever was being written is gone with its temporary; the files before it stay.
-    result.Ok = false;
-    result.FailedFile = result.Written.size() < names.size() ? names[result.Written.size()] : std::u16string(logPath);
-    result.Reason = u"not enough memory";
+    const size_t failed = result.Written.size() + (behind.File ? 1 : 0);
+    const std::u16string name = failed < names.size() ? names[failed] : std::u16string(logPath);
+    try {
+      if (NameBehind(behind, result, options)) Fail(result, name, u"not enough memory");
+    } catch (const std::bad_alloc&) {
+      Fail(result, behind.Name, u"not enough memory");
+    }
   }
   return result;
 }

@@ -35,11 +35,15 @@ void AbandonAtomic(AtomicFile& file) {
   file.TempName.clear();
 }
 
-bool CommitAtomic(AtomicFile& file) {
+bool MakeAtomicDurable(AtomicFile& file) {
   if (!file.File.Open() && !Failed(file)) file.Reason = u"the file was not open";
   // The contents reach the disk before the name does: after a power cut the
   // final name holds either the old file or the whole new one.
   if (!Failed(file) && !MakeDurable(file.File)) RecordFailure(file);
+  return !Failed(file);
+}
+
+bool NameAtomic(AtomicFile& file) {
   if (file.File.Open()) {
     ForgetTemporaryHandle(file.TempName);
     if (!file.File.Close()) RecordFailure(file);
@@ -55,6 +59,11 @@ bool CommitAtomic(AtomicFile& file) {
   // leaves that name to the file system's own schedule.
   SyncFolder(FolderOfName(file.FinalName));
   return true;
+}
+
+bool CommitAtomic(AtomicFile& file) {
+  MakeAtomicDurable(file);
+  return NameAtomic(file);
 }
 
 bool SaveWhole(const NativeName& name, AtomicTarget target, std::string_view bytes, std::u16string& why,

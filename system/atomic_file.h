@@ -56,6 +56,11 @@ bool WriteAtomic(AtomicFile& file, const char* data, size_t size);
 // folder made durable after); on any failure the temporary is removed and a
 // file of the final name keeps its old content.
 bool CommitAtomic(AtomicFile& file);
+// CommitAtomic in its two steps, for a caller that writes the next file while
+// this one reaches the disk: the first may run on another thread, while
+// nothing else touches the file; the second then closes and names it.
+bool MakeAtomicDurable(AtomicFile& file);
+bool NameAtomic(AtomicFile& file);
 // The whole save of a small file: stale temporaries tidied, the file begun,
 // check (given the name it will take) answering "" to go on or why not,
 // bytes written, beforeName run, the file committed. False with why.

@@ -18,4 +18,14 @@ void* GrowLargeMemory(void* block, size_t oldBytes, size_t newBytes) {
 
 void ReleaseLargeMemory(void* block, size_t /*bytes*/) { VirtualFree(block, 0, MEM_RELEASE); }
 
-void PrepareLargeMemory(void* /*block*/, size_t /*bytes*/) {}
+// Locking a page makes the system clear it and map it; unlocking leaves it in
+// place. Small pieces, as a process may lock no more than its smallest
+// working set; a piece that cannot be locked is cleared when it is written.
+void PrepareLargeMemory(void* block, size_t bytes) {
+  constexpr size_t kPiece = size_t{1} << 16;
+  auto* const start = static_cast<char*>(block);
+  for (size_t offset = 0; offset < bytes; offset += kPiece) {
+    const size_t size = bytes - offset < kPiece ? bytes - offset : kPiece;
+    if (VirtualLock(start + offset, size) != 0) VirtualUnlock(start + offset, size);
+  }
+}

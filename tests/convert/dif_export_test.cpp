@@ -2,15 +2,29 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <map>
 #include <sstream>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "system/utf.h"
+#include "convert/chunk_pipeline.h"
 #include "convert/dif_export_fixture.h"
+#include "support/fault_plan.h"
 #include "support/row_text.h"
 #include "support/temp_dir.h"
 
 namespace {
+
+#ifdef _WIN32
+constexpr int kIoError = ERROR_IO_DEVICE;
+#else
+constexpr int kIoError = EIO;
+#endif
 
 TEST(DifExport, WorkedExampleByteForByte) {
   TempDir dir;
@@ -85,6 +99,73 @@ TEST(DifExport, SplitsIntoFilesOf65536Rows) {
       if (r % 65536 == 0 || r == c.Rows) expected.push_back(static_cast<int64_t>(r));
     }
     EXPECT_EQ(e.Progress, expected) << c.Rows;
+  }
+}
+
+// Each file reaches the disk while the next one is written, yet the files
+// take their names in order: whatever fails, the files before it are whole
+// and told of in order, the one that failed is named, and those after it
+// keep their old bytes.
+TEST(DifExport, FilesTakeTheirNamesInOrderWhateverFails) {
+  struct Case {
+    const char* What;
+    SystemCall Call;
+    int File;               // whose call fails, from 1; 0: nothing fails
+    bool Last;              // its last call of that kind, else its first
+    size_t Named;           // files whole under their names
+  };
+  const Case cases[] = {
+      {"nothing fails", SystemCall::Write, 0, false, 3},
+      {"the first file cannot reach the disk", SystemCall::Sync, 1, false, 0},
+      {"the second file cannot reach the disk", SystemCall::Sync, 2, false, 1},
+      {"the first file's last bytes", SystemCall::Write, 1, true, 0},
+      {"the second file's first bytes", SystemCall::Write, 2, false, 1},
+      {"the second file's name", SystemCall::Rename, 2, false, 1},
+      {"the last file's name", SystemCall::Rename, 3, false, 2},
+  };
+  const std::vector<std::string> files = {"log_01.dif", "log_02.dif", "log_03.dif"};
+  std::vector<std::string> whole;  // each file's bytes from the run without faults
+  std::map<SystemCall, int> perFile;  // calls of each kind a file of 65536 rows makes
+  perFile[SystemCall::Write] = 3 + static_cast<int>(kRowsPerFile / kChunkRows);  // header, descriptors, chunks, end
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    TempDir dir;
+    Export e;
+    e.ColumnCount = 2;
+    e.Table[1].Name = u"RPM";
+    for (size_t r = 0; r < 2 * kRowsPerFile + 1; ++r) AppendRow(e.Rows, U("00:00:01.000," + std::to_string(r)));
+    for (const std::string& f : files) WriteBytes(dir.File(f), "old " + f);
+    std::vector<std::u16string> told;
+    ExportResult result;
+    {
+      FaultPlan plan;
+      if (c.File > 0) {
+        plan.FailAt(c.Call, (c.File - 1) * perFile[c.Call] + (c.Last ? perFile[c.Call] : 1),
+                    Fault{Fault::Kind::Error, kIoError});
+      }
+      DeriveLabels(e.Table, e.ColumnCount);
+      ExportOptions options;
+      options.FileWritten = [&told](const std::u16string& file) { told.push_back(file); };
+      result = DifExport(U(dir.File("log.csv")), e.Rows, e.ColumnCount, e.Table, 2, {}, options);
+      if (c.File > 0) {
+        EXPECT_TRUE(plan.Struck());
+      } else {
+        // Whatever else a file's save makes (a folder made durable), it makes for each file alike.
+        for (const SystemCall call : {SystemCall::Sync, SystemCall::Rename}) perFile[call] = plan.Count(call) / 3;
+      }
+    }
+    EXPECT_EQ(result.Ok, c.File == 0);
+    EXPECT_EQ(result.FailedFile, c.File == 0 ? u"" : U(dir.File(files[static_cast<size_t>(c.File) - 1])));
+    std::vector<std::u16string> named;
+    for (size_t f = 0; f < c.Named; ++f) named.push_back(U(dir.File(files[f])));
+    EXPECT_EQ(result.Written, named);
+    EXPECT_EQ(told, named);
+    for (size_t f = 0; f < files.size(); ++f) {
+      const std::string bytes = ReadBytes(dir.File(files[f]));
+      if (c.File == 0) whole.push_back(bytes);
+      EXPECT_EQ(bytes, f < c.Named ? whole[f] : "old " + files[f]) << files[f];
+    }
+    EXPECT_EQ(FolderEntries(dir.Path()), files);  // no temporary left
   }
 }
 
