@@ -54,26 +54,38 @@ class ByteSource {
   // end, zero byte, non-ASCII byte or the end of the buffer. True when it
   // stopped at such a byte, false when the buffer ran out first.
   bool TakePlainRun(LargeVector<char>& out) {
-    const size_t start = pos_;
 #ifdef __SSE2__
-    // Sixteen bytes at a time where every x86-64 processor can: the scan is most of the reading.
-    const __m128i newline = _mm_set1_epi8('\n');
-    const __m128i carriage = _mm_set1_epi8('\r');
-    const __m128i zero = _mm_setzero_si128();
-    while (pos_ + 16 <= len_) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer_ + pos_));
-      const __m128i ends = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, newline), _mm_cmpeq_epi8(bytes, carriage)),
-                                        _mm_cmpeq_epi8(bytes, zero));
-      // The high bit of a byte marks both a line end found and a non-ASCII byte.
-      const auto flagged = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(ends, bytes)));
-      if (flagged != 0) {
-        pos_ += static_cast<size_t>(std::countr_zero(flagged));
-        out.append(reinterpret_cast<const char*>(buffer_ + start), pos_ - start);
-        return true;
+    // Sixteen bytes at a time where every x86-64 processor can: the scan is
+    // most of the reading. Each block is stored as it is scanned, into room
+    // kept after the end (the bytes past the run are written over later):
+    // a call to copy each short run cost as much as the scan.
+    if (pos_ + 16 <= len_) {
+      out.reserve(out.size() + (len_ - pos_));
+      char* const begin = out.data();
+      char* to = begin + out.size();
+      const __m128i newline = _mm_set1_epi8('\n');
+      const __m128i carriage = _mm_set1_epi8('\r');
+      const __m128i zero = _mm_setzero_si128();
+      while (pos_ + 16 <= len_) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer_ + pos_));
+        const __m128i ends = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, newline), _mm_cmpeq_epi8(bytes, carriage)), _mm_cmpeq_epi8(bytes, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), bytes);
+        // The high bit of a byte marks both a line end found and a non-ASCII byte.
+        const auto flagged = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(ends, bytes)));
+        if (flagged != 0) {
+          const auto taken = static_cast<size_t>(std::countr_zero(flagged));
+          pos_ += taken;
+          out.TakeInWritten(static_cast<size_t>(to - begin) + taken);
+          return true;
+        }
+        pos_ += 16;
+        to += 16;
       }
-      pos_ += 16;
+      out.TakeInWritten(static_cast<size_t>(to - begin));
     }
 #endif
+    const size_t start = pos_;
     // Eight bytes at a time: the lowest byte flagged is the first that ends the run.
     while (std::endian::native == std::endian::little && pos_ + 8 <= len_) {
       uint64_t word = 0;
