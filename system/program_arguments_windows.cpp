@@ -1,19 +1,6 @@
 #include "system/wide_path_windows.h"
 #include "system/program_arguments.h"
 
-#include <shellapi.h>
-
-#include <memory>
-
-std::vector<std::u16string> ProgramArguments(int /*argc*/, char** /*argv*/) {
-  int count = 0;
-  const std::unique_ptr<LPWSTR, decltype(&LocalFree)> list(CommandLineToArgvW(GetCommandLineW(), &count), &LocalFree);
-  std::vector<std::u16string> arguments;
-  if (!list) return arguments;
-  for (int i = 1; i < count; ++i) arguments.push_back(TextOf(list.get()[i]));
-  return arguments;
-}
-
 std::u16string ArgumentPath(std::u16string_view argument) {
   // Some file calls (ReplaceFileW) refuse relative names and forward slashes.
   if (argument.empty()) return {};

@@ -5,21 +5,46 @@
 
 namespace {
 
+// The shell's library and the one that frees what it gives are loaded only
+// when a folder is asked for: a program started with its settings named
+// never loads them, nor what they load in turn (the window system's).
+template <typename Function>
+Function SystemFunction(const wchar_t* library, const char* name) {
+  const HMODULE module = LoadLibraryExW(library, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (module == nullptr) return nullptr;
+  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): how a function is found by name
+  return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
 std::wstring KnownFolder(REFKNOWNFOLDERID id) {
+  using GetPath = HRESULT(WINAPI*)(REFKNOWNFOLDERID, DWORD, HANDLE, PWSTR*);
+  using Free = void(WINAPI*)(LPVOID);
+  static const auto getPath = SystemFunction<GetPath>(L"shell32.dll", "SHGetKnownFolderPath");
+  static const auto freeMemory = SystemFunction<Free>(L"ole32.dll", "CoTaskMemFree");
+  if (getPath == nullptr || freeMemory == nullptr) return {};
   wchar_t* path = nullptr;
   std::wstring folder;
-  if (SHGetKnownFolderPath(id, 0, nullptr, &path) == S_OK && path != nullptr) folder = path;
-  CoTaskMemFree(path);
+  if (getPath(id, 0, nullptr, &path) == S_OK && path != nullptr) folder = path;
+  freeMemory(path);
   return folder;
 }
 
-std::wstring Lower(std::wstring text) {
-  CharLowerBuffW(text.data(), static_cast<DWORD>(text.size()));
+// A folder's name as the file system compares it: backslashes, no
+// separator at the end; the case is left to the comparison.
+std::wstring Plain(std::wstring text) {
   for (wchar_t& c : text) {
     if (c == L'/') c = L'\\';
   }
   while (!text.empty() && text.back() == L'\\') text.pop_back();
   return text;
+}
+
+// Whether folder is root or inside it, letters compared as the file system does.
+bool Within(const std::wstring& folder, const std::wstring& root) {
+  if (root.empty() || folder.size() < root.size()) return false;
+  if (folder.size() > root.size() && folder[root.size()] != L'\\') return false;
+  const int length = static_cast<int>(root.size());
+  return CompareStringOrdinal(folder.c_str(), length, root.c_str(), length, TRUE) == CSTR_EQUAL;
 }
 
 }  // namespace
@@ -48,13 +73,9 @@ bool InstalledProgramFolder(std::u16string_view folder) {
   marker += L"installed-by-setup.txt";
   if (GetFileAttributesW(marker.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
   // Anything under Program Files counts as installed too; under Wine everyone may write there.
-  const std::wstring here = Lower(std::wstring(folder.begin(), folder.end()));
+  const std::wstring here = Plain(std::wstring(folder.begin(), folder.end()));
   for (const std::wstring& root : {KnownFolder(FOLDERID_ProgramFiles), KnownFolder(FOLDERID_ProgramFilesX86)}) {
-    const std::wstring installed = Lower(root);
-    if (!installed.empty() && here.rfind(installed, 0) == 0 &&
-        (here.size() == installed.size() || here[installed.size()] == L'\\')) {
-      return true;
-    }
+    if (Within(here, Plain(root))) return true;
   }
   return false;
 }

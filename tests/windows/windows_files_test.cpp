@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwctype>
 #include <cwchar>
+#include <utility>
 
 #include "app/program_state.h"
 #include "system/log_file.h"
 #include "system/program_arguments.h"
+#include "system/settings_place.h"
 #include "system/temp_file.h"
 #include "system/utf.h"
 #include "settings/channel_settings.h"
@@ -197,6 +200,19 @@ TEST(WindowsFiles, AnInstalledCopyKeepsItsSettingsInAppDataAPortableOneBesideIts
             U(Utf16ToUtf8(std::u16string(appData, appData + wcslen(appData)))) + u"\\quarn2dif\\quarn2dif.ini");
   TempDir portable;
   EXPECT_EQ(ChooseSettingsPath(U(portable.File("quarn2dif.exe"))), U(portable.File("quarn2dif.ini")));
+  // Program Files is known whatever the case of its letters and the kind of its slashes.
+  std::wstring lower(programFiles);
+  for (wchar_t& c : lower) c = c == L'\\' ? L'/' : static_cast<wchar_t>(towlower(c));
+  const std::pair<std::wstring, bool> folders[] = {
+      {std::wstring(programFiles), true},
+      {lower + L"/quarn2dif/", true},
+      {std::wstring(programFiles) + L"2\\quarn2dif", false},
+      {W(portable.Path()), false},
+  };
+  for (const auto& [folder, inProgramFiles] : folders) {
+    EXPECT_EQ(InstalledProgramFolder(std::u16string(folder.begin(), folder.end())), inProgramFiles)
+        << Utf16ToUtf8(std::u16string(folder.begin(), folder.end()));
+  }
 }
 
 TEST(WindowsFiles, NewFilesAreOrdinaryFiles) {
