@@ -6,7 +6,7 @@
 
 #include "convert/chunk_pipeline.h"
 #include "convert/dif_text.h"
-#include "convert/flush_behind.h"
+#include "convert/job_behind.h"
 #include "system/atomic_file.h"
 
 namespace {
@@ -16,7 +16,9 @@ namespace {
 struct FileBehind {
   std::unique_ptr<AtomicFile> File;
   std::u16string Name;
-  FlushBehind Flusher;
+  FileId Id;                 // learned while it is still open
+  bool OutOfMemory = false;  // while it was made durable
+  JobBehind Flusher;
 };
 
 // What every file of an export shares, and how far it got.
@@ -38,9 +40,12 @@ void Fail(ExportResult& result, const std::u16string& name, const std::u16string
   result.Reason = reason;
 }
 
-void Finished(ExportResult& result, const ExportOptions& options, const std::u16string& name) {
-  FileId id;
-  if (FileIdOf(name, id)) result.WrittenIds.push_back(id);
+// A file that replaced another is looked up by its name: replacing may give
+// it the old file's identity.
+void Finished(ExportResult& result, const ExportOptions& options, const std::u16string& name, const AtomicFile& file,
+              FileId id) {
+  if ((file.Replaces || !id.Known()) && !FileIdOf(name, id)) id = FileId{};
+  if (id.Known()) result.WrittenIds.push_back(id);
   result.Written.push_back(name);
   if (options.FileWritten) options.FileWritten(name);
 }
@@ -50,11 +55,16 @@ bool NameBehind(FileBehind& behind, ExportResult& result, const ExportOptions& o
   if (!behind.File) return true;
   behind.Flusher.Wait();
   const std::unique_ptr<AtomicFile> file = std::move(behind.File);
+  if (behind.OutOfMemory) {
+    AbandonAtomic(*file);
+    Fail(result, behind.Name, u"not enough memory");
+    return false;
+  }
   if (!NameAtomic(*file)) {
     Fail(result, behind.Name, AtomicFailureReason(*file));
     return false;
   }
-  Finished(result, options, behind.Name);
+  Finished(result, options, behind.Name, *file, behind.Id);
   return true;
 }
 
@@ -107,11 +117,25 @@ void WriteFile(const std::u16string& name, int64_t fileNumber, bool last, Export
   // The files take their names in order: this one only after the one before.
   if (behindFailed || !NameBehind(run.Behind, run.Result, run.Options)) return;
   if (written && !last) {
-    run.Behind.File = std::move(file);
-    run.Behind.Name = name;
-    run.Behind.Flusher.Start(*run.Behind.File);
-  } else if (CommitAtomic(*file)) {
-    Finished(run.Result, run.Options, name);
+    FileBehind& behind = run.Behind;
+    behind.File = std::move(file);
+    behind.Name = name;
+    behind.Id = FileId{};
+    behind.OutOfMemory = false;
+    behind.Flusher.Start([&behind] {
+      try {
+        if (MakeAtomicDurable(*behind.File)) behind.Id = HandleFileId(behind.File->File);
+      } catch (const std::bad_alloc&) {
+        behind.OutOfMemory = true;
+      }
+    });
+    return;
+  }
+  // The last file, or one that failed: made durable and named here.
+  FileId id;
+  if (MakeAtomicDurable(*file)) id = HandleFileId(file->File);
+  if (NameAtomic(*file)) {
+    Finished(run.Result, run.Options, name, *file, id);
   } else {
     Fail(run.Result, name, AtomicFailureReason(*file));
   }

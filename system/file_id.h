@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "system/native_file.h"
+
 struct FileId {
   uint64_t Device = 0;
   uint64_t Inode = 0;
@@ -14,3 +16,5 @@ struct FileId {
 
 // The identity of the file that path leads to; false when there is none.
 bool FileIdOf(std::u16string_view path, FileId& id);
+// The identity of an open file; unknown (not Known()) when the system does not say.
+FileId HandleFileId(const FileHandle& file);

@@ -11,3 +11,9 @@ bool FileIdOf(std::u16string_view path, FileId& id) {
   id.Inode = static_cast<uint64_t>(st.st_ino);
   return true;
 }
+
+FileId HandleFileId(const FileHandle& file) {
+  struct stat st {};
+  if (sys::HandleStat(file.Native(), &st) != 0) return {};
+  return FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}

@@ -6,11 +6,13 @@ bool FileIdOf(std::u16string_view path, FileId& id) {
   const HANDLE file = CreateFileW(WidePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                   nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
+  const FileHandle held(NativeHandle{file});
+  id = HandleFileId(held);
+  return id.Known();
+}
+
+FileId HandleFileId(const FileHandle& file) {
   BY_HANDLE_FILE_INFORMATION info{};
-  const bool ok = GetFileInformationByHandle(file, &info) != 0;
-  CloseHandle(file);
-  if (!ok) return false;
-  id.Device = info.dwVolumeSerialNumber;
-  id.Inode = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-  return true;
+  if (GetFileInformationByHandle(file.Native(), &info) == 0) return {};
+  return FileId{info.dwVolumeSerialNumber, (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }

@@ -39,11 +39,7 @@ bool OpenLogFile(std::u16string_view path, LogFile& file, std::u16string& why) {
   return true;
 }
 
-FileId LogFileId(const LogFile& file) {
-  struct stat st {};
-  if (sys::HandleStat(file.File.Native(), &st) != 0) return {};
-  return FileId{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
-}
+FileId LogFileId(const LogFile& file) { return HandleFileId(file.File); }
 
 int64_t LogFileSize(const LogFile& file) {
   struct stat st {};

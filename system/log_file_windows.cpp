@@ -28,11 +28,7 @@ bool OpenLogFile(std::u16string_view path, LogFile& file, std::u16string& why) {
   return true;
 }
 
-FileId LogFileId(const LogFile& file) {
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (GetFileInformationByHandle(file.File.Native(), &info) == 0) return {};
-  return FileId{info.dwVolumeSerialNumber, (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
-}
+FileId LogFileId(const LogFile& file) { return HandleFileId(file.File); }
 
 int64_t LogFileSize(const LogFile& file) {
   LARGE_INTEGER size{};

@@ -1,8 +1,9 @@
-#include "convert/flush_behind.h"
+#include "convert/job_behind.h"
 
 #include <exception>
+#include <utility>
 
-FlushBehind::~FlushBehind() {
+JobBehind::~JobBehind() {
   {
     const std::lock_guard<std::mutex> lock(mutex_);
     stop_ = true;
@@ -11,44 +12,43 @@ FlushBehind::~FlushBehind() {
   if (thread_.joinable()) thread_.join();
 }
 
-void FlushBehind::Start(AtomicFile& file) {
+void JobBehind::Start(std::function<void()> job) {
   Wait();
   if (!thread_.joinable()) {
     try {
       thread_ = std::thread([this] { Work(); });
     } catch (const std::exception&) {
-      // No thread to be had: the file is made durable now, as it would be without one.
-      MakeAtomicDurable(file);
+      // No thread (or no memory for one) to be had.
+      job();
       return;
     }
   }
   {
     const std::lock_guard<std::mutex> lock(mutex_);
-    file_ = &file;
+    job_ = std::move(job);
   }
   changed_.notify_all();
 }
 
-bool FlushBehind::Done() {
+bool JobBehind::Done() {
   const std::lock_guard<std::mutex> lock(mutex_);
-  return file_ == nullptr;
+  return !job_;
 }
 
-void FlushBehind::Wait() {
+void JobBehind::Wait() {
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] { return file_ == nullptr; });
+  changed_.wait(lock, [this] { return !job_; });
 }
 
-void FlushBehind::Work() {
+void JobBehind::Work() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return stop_ || file_ != nullptr; });
-    if (file_ == nullptr) return;  // stopped with nothing in hand
-    AtomicFile& file = *file_;
+    changed_.wait(lock, [this] { return stop_ || job_; });
+    if (!job_) return;  // stopped with nothing in hand
     lock.unlock();
-    MakeAtomicDurable(file);
+    job_();
     lock.lock();
-    file_ = nullptr;
+    job_ = nullptr;
     changed_.notify_all();
   }
 }
