@@ -50,6 +50,48 @@ class ByteSource {
   const std::u16string& Failure() const { return failure_; }
   unsigned char Peek() const { return buffer_[pos_]; }
 
+#ifdef __SSE2__
+  // The usual lines in one pass: whole lines of plain characters, each ended
+  // by a line end that has a byte after it in the buffer (so none is the
+  // log's last line), go to out with their ends. Stops at the first line
+  // holding anything else or running past the buffer, having kept its plain
+  // start; returns where in out that line began, for ReadLine to finish it.
+  size_t TakePlainLines(LargeVector<char>& out, LineEnds& ends) {
+    out.reserve(out.size() + (len_ - pos_));
+    char* const begin = out.data();
+    char* to = begin + out.size();
+    char* line = to;
+    const __m128i newline = _mm_set1_epi8('\n');
+    const __m128i carriage = _mm_set1_epi8('\r');
+    const __m128i zero = _mm_setzero_si128();
+    while (pos_ + 16 <= len_) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer_ + pos_));
+      const __m128i stops = _mm_or_si128(
+          _mm_or_si128(_mm_cmpeq_epi8(bytes, newline), _mm_cmpeq_epi8(bytes, carriage)), _mm_cmpeq_epi8(bytes, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to), bytes);
+      const auto flagged = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(stops, bytes)));
+      if (flagged == 0) {
+        pos_ += 16;
+        to += 16;
+        continue;
+      }
+      const auto taken = static_cast<size_t>(std::countr_zero(flagged));
+      pos_ += taken;
+      to += taken;
+      const unsigned char b = buffer_[pos_];
+      // "\r\n" is one line end; a lone "\r", "\n" or a zero byte one too.
+      const size_t endBytes = b == '\r' && pos_ + 1 < len_ && buffer_[pos_ + 1] == '\n' ? 2 : 1;
+      if (b >= 0x80 || pos_ + endBytes >= len_) break;
+      pos_ += endBytes;
+      out.TakeInWritten(static_cast<size_t>(to - begin));
+      ends.push_back(out.size());
+      line = to;
+    }
+    out.TakeInWritten(static_cast<size_t>(to - begin));
+    return static_cast<size_t>(line - begin);
+  }
+#endif
+
   // Appends the run of plain characters that starts here, up to the next line
   // end, zero byte, non-ASCII byte or the end of the buffer. True when it
   // stopped at such a byte, false when the buffer ran out first.
@@ -189,7 +231,11 @@ bool ReadLines(LogFile& file, LogData& log, ChannelTable& table, const ReadProgr
   ByteSource src(file, progress, size);
   bool headerFound = false;
   while (src.More()) {
+#ifdef __SSE2__
+    const size_t start = headerFound ? src.TakePlainLines(rows.Bytes, rows.Ends) : rows.Bytes.size();
+#else
     const size_t start = rows.Bytes.size();
+#endif
     ReadLine(src, rows.Bytes);
     // The last line of a log is never used: the logger may still be writing it.
     if (!src.More()) {
