@@ -1,6 +1,7 @@
 #include "convert/dif_export.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <new>
 
@@ -11,14 +12,25 @@
 
 namespace {
 
-// The file written last, reaching the disk while the next one is written; it
-// takes its name once it is there. Its file outlives the thread that flushes it.
+// A file written already, reaching the disk while the next ones are written;
+// it takes its name once it is there. Its file outlives the thread that flushes it.
 struct FileBehind {
   std::unique_ptr<AtomicFile> File;
   std::u16string Name;
   FileId Id;                 // learned while it is still open
   bool OutOfMemory = false;  // while it was made durable
   JobBehind Flusher;
+};
+
+// The files behind, oldest first: two, as the disk takes in two files at
+// once faster than one after the other. They take their names in order.
+struct FilesBehind {
+  static constexpr size_t kDepth = 2;
+  std::array<FileBehind, kDepth> Files;
+  size_t Oldest = 0;
+  size_t Count = 0;
+  FileBehind& First() { return Files[Oldest]; }
+  FileBehind& Next() { return Files[(Oldest + Count) % kDepth]; }
 };
 
 // What every file of an export shares, and how far it got.
@@ -29,7 +41,7 @@ struct ExportRun {
   const ProgressCallback& SetProgress;
   const ExportOptions& Options;
   ExportResult& Result;
-  FileBehind& Behind;
+  FilesBehind& Behind;
   int64_t RowsWritten = 0;  // over all files so far
 };
 
@@ -50,11 +62,14 @@ void Finished(ExportResult& result, const ExportOptions& options, const std::u16
   if (options.FileWritten) options.FileWritten(name);
 }
 
-// Names the file behind once it is durable, and tells of it; false when it failed.
-bool NameBehind(FileBehind& behind, ExportResult& result, const ExportOptions& options) {
-  if (!behind.File) return true;
+// Names the oldest file behind once it is durable, and tells of it; false when it failed.
+bool NameOldest(FilesBehind& files, ExportResult& result, const ExportOptions& options) {
+  if (files.Count == 0) return true;
+  FileBehind& behind = files.First();
   behind.Flusher.Wait();
   const std::unique_ptr<AtomicFile> file = std::move(behind.File);
+  files.Oldest = (files.Oldest + 1) % FilesBehind::kDepth;
+  --files.Count;
   if (behind.OutOfMemory) {
     AbandonAtomic(*file);
     Fail(result, behind.Name, u"not enough memory");
@@ -65,6 +80,14 @@ bool NameBehind(FileBehind& behind, ExportResult& result, const ExportOptions& o
     return false;
   }
   Finished(result, options, behind.Name, *file, behind.Id);
+  return true;
+}
+
+// Names every file behind, in order, up to the first that failed.
+bool NameAll(FilesBehind& files, ExportResult& result, const ExportOptions& options) {
+  while (files.Count > 0) {
+    if (!NameOldest(files, result, options)) return false;
+  }
   return true;
 }
 
@@ -103,21 +126,23 @@ void WriteFile(const std::u16string& name, int64_t fileNumber, bool last, Export
       }
       rowsWritten = std::min(lastRow, chunkEnd);
       run.Formatter.Done(index);
-      // The file before takes its name as soon as it is on the disk.
-      if (run.Behind.File && run.Behind.Flusher.Done() && !NameBehind(run.Behind, run.Result, run.Options)) {
-        behindFailed = true;
-        break;
+      // The files before take their names as soon as they are on the disk.
+      while (run.Behind.Count > 0 && run.Behind.First().Flusher.Done() && !behindFailed) {
+        behindFailed = !NameOldest(run.Behind, run.Result, run.Options);
       }
+      if (behindFailed) break;
     }
     if (!behindFailed) {
       if (setProgress) setProgress(rowsWritten);
       written = WriteAtomic(*file, kFileEnd, sizeof(kFileEnd) - 1);
     }
   }
-  // The files take their names in order: this one only after the one before.
-  if (behindFailed || !NameBehind(run.Behind, run.Result, run.Options)) return;
+  if (behindFailed) return;
   if (written && !last) {
-    FileBehind& behind = run.Behind;
+    // The files take their names in order: this one only after those before.
+    if (run.Behind.Count == FilesBehind::kDepth && !NameOldest(run.Behind, run.Result, run.Options)) return;
+    FileBehind& behind = run.Behind.Next();
+    ++run.Behind.Count;
     behind.File = std::move(file);
     behind.Name = name;
     behind.Id = FileId{};
@@ -131,6 +156,7 @@ void WriteFile(const std::u16string& name, int64_t fileNumber, bool last, Export
     });
     return;
   }
+  if (!NameAll(run.Behind, run.Result, run.Options)) return;
   // The last file, or one that failed: made durable and named here.
   FileId id;
   if (MakeAtomicDurable(*file)) id = HandleFileId(file->File);
@@ -148,7 +174,7 @@ ExportResult DifExport(std::u16string_view logPath, const RowList& logRows, int3
                        const ExportOptions& options) {
   ExportResult result;
   std::vector<std::u16string> names;
-  FileBehind behind;
+  FilesBehind behind;
   try {
     const Layout layout = LayoutOf(table, columnCount);
     const std::string descriptors = DescriptorBlock(table, layout, tupleWidth);
@@ -161,19 +187,19 @@ ExportResult DifExport(std::u16string_view logPath, const RowList& logRows, int3
       const std::u16string& name = names[fileIndex];
       const std::u16string forbidden = ForbiddenTarget(name, options.Log, options.WrittenBefore);
       if (!forbidden.empty()) {
-        if (NameBehind(behind, result, options)) Fail(result, name, forbidden);
+        if (NameAll(behind, result, options)) Fail(result, name, forbidden);
         break;
       }
       WriteFile(name, static_cast<int64_t>(fileIndex) + 1, fileIndex + 1 == names.size(), run);
     }
   } catch (const std::bad_alloc&) {
     // Whatever was being written is gone with its temporary; the files before it stay.
-    const size_t failed = result.Written.size() + (behind.File ? 1 : 0);
+    const size_t failed = result.Written.size() + behind.Count;
     const std::u16string name = failed < names.size() ? names[failed] : std::u16string(logPath);
     try {
-      if (NameBehind(behind, result, options)) Fail(result, name, u"not enough memory");
+      if (NameAll(behind, result, options)) Fail(result, name, u"not enough memory");
     } catch (const std::bad_alloc&) {
-      Fail(result, behind.Name, u"not enough memory");
+      Fail(result, name, u"not enough memory");
     }
   }
   return result;
