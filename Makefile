@@ -123,7 +123,7 @@ package:
 	cd $(BUILD) && cpack -G DEB
 
 # The figures of the README: quarn2dif-batch as whole processes against the
-# floor of the same durability and the Python converter, quiet and after a
+# floor of the same durability, the disk alone and the Python converter, quiet and after a
 # 2 GiB process, 1,000,000 and 10,000,000 rows, on Linux and under Wine; the
 # export inside one process; the time to the window.
 # Under Wine one server runs for all the runs, so that each measures a
@@ -139,6 +139,8 @@ bench:
 	  ./$(BUILD)/bench/process_bench 10000000 $(BUILD)/quarn2dif-batch $(BUILD)/bench/floor; \
 	  mkdir -p $(WINDOWS_BUILD)/wine; WINEPREFIX=$(CURDIR)/$(WINDOWS_BUILD)/wine wineserver -p; \
 	  WINEPREFIX=$(CURDIR)/$(WINDOWS_BUILD)/wine WINEDEBUG=-all ./$(BUILD)/bench/process_bench 1000000 \
+	    $(WINDOWS_BUILD)/quarn2dif-batch.exe $(WINDOWS_BUILD)/bench/floor.exe; \
+	  WINEPREFIX=$(CURDIR)/$(WINDOWS_BUILD)/wine WINEDEBUG=-all ./$(BUILD)/bench/process_bench 10000000 \
 	    $(WINDOWS_BUILD)/quarn2dif-batch.exe $(WINDOWS_BUILD)/bench/floor.exe; \
 	  bash tests/windows/wine_cleanup.sh $(CURDIR)/$(WINDOWS_BUILD)/wine; \
 	  ./$(BUILD)/bench/export_bench 1000000; \

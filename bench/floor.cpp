@@ -1,8 +1,9 @@
 // The floor of a conversion as a process of its own (see floor_io.h), for
-// timing against quarn2dif-batch as a whole process.
+// timing against quarn2dif-batch as a whole process; LOG "-" for the writing alone.
 //   floor LOG FOLDER FILES BYTES
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "floor_io.h"
 
@@ -11,5 +12,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s LOG FOLDER FILES BYTES\n", argv[0]);
     return 2;
   }
-  return WriteFloor(argv[1], argv[2], std::atoll(argv[3]), std::atoll(argv[4])) ? 0 : 1;
+  const std::string log = argv[1];
+  return WriteFloor(log == "-" ? "" : log, argv[2], std::atoll(argv[3]), std::atoll(argv[4])) ? 0 : 1;
 }

@@ -19,12 +19,14 @@ std::string FloorFile(const std::string& folder, long long n) {
 bool WriteFloor(const std::string& log, const std::string& folder, long long files, long long bytes) {
   if (files <= 0) return false;
   std::vector<char> buffer(1 << 20, 'x');
-  std::FILE* in = std::fopen(log.c_str(), "rb");
-  if (in == nullptr) return false;
-  std::setvbuf(in, nullptr, _IONBF, 0);  // each call one read of the system
-  while (std::fread(buffer.data(), 1, buffer.size(), in) > 0) {
+  if (!log.empty()) {
+    std::FILE* in = std::fopen(log.c_str(), "rb");
+    if (in == nullptr) return false;
+    std::setvbuf(in, nullptr, _IONBF, 0);  // each call one read of the system
+    while (std::fread(buffer.data(), 1, buffer.size(), in) > 0) {
+    }
+    std::fclose(in);
   }
-  std::fclose(in);
   for (long long f = 0; f < files; ++f) {
     const std::string name = FloorFile(folder, f);
     const long long size = bytes / files + (f == files - 1 ? bytes % files : 0);

@@ -146,8 +146,12 @@ int main(int argc, char** argv) {
   const std::vector<std::string> floorCommand = {floor, log.string(), floorOut.string(), std::to_string(files),
                                                  std::to_string(bytes)};
 
+  // The disk alone: the same files written by the floor without reading the log.
+  std::vector<std::string> diskCommand = floorCommand;
+  diskCommand[1] = "-";
+
   const int rounds = rows > 2000000 ? 3 : 7;
-  std::vector<double> quiet, quietFloor, after, afterFloor, pythonTimes;
+  std::vector<double> quiet, quietFloor, after, afterFloor, disk, pythonTimes;
   long peakKiB = 0;
   for (int round = 0; round < rounds; ++round) {
     Empty(ours);
@@ -162,6 +166,10 @@ int main(int argc, char** argv) {
     BigProcessEnded();
     afterFloor.push_back(Time(floorCommand).Seconds);
     Empty(floorOut);
+    if (!Wine(batch)) {
+      disk.push_back(Time(diskCommand).Seconds);
+      Empty(floorOut);
+    }
     if (!python.empty() && round < 3) {
       Empty(py);
       pythonTimes.push_back(Time({"python3", python, log.string(), py.string()}).Seconds);
@@ -179,8 +187,9 @@ int main(int argc, char** argv) {
   std::printf("                      quiet      after a 2 GiB process\n");
   std::printf("quarn2dif-batch       %.3f s    %.3f s (%.2f x quiet; target <= 1.10)\n", q, a, a / q);
   std::printf("floor, same files     %.3f s    %.3f s\n", qf, af);
-  const double target = Wine(batch) ? 3 : 2;
-  std::printf("ratio to the floor    %.2f       %.2f (target <= %.0f)\n", q / qf, a / af, target);
+  const double target = Wine(batch) ? 1.2 : 2;
+  std::printf("ratio to the floor    %.2f       %.2f (target <= %.1f)\n", q / qf, a / af, target);
+  if (!disk.empty()) std::printf("the disk alone        %.3f s: the same files written durably, no log read\n", Median(disk));
   bool ok = q / qf <= target && a / af <= target && a / q <= 1.10;
   if (!pythonTimes.empty()) {
     const double p = Median(pythonTimes);
