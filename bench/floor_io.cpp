@@ -50,6 +50,9 @@ bool WriteFloor(const std::string& log, const std::string& folder, long long fil
     }
 #else
     fsync(fileno(out));
+    // The disk alone keeps no page of what it wrote: the next file's writing
+    // then costs no fresh memory, as the export's does not.
+    if (log.empty()) posix_fadvise(fileno(out), 0, 0, POSIX_FADV_DONTNEED);
     std::fclose(out);
     if (std::rename((name + ".tmp").c_str(), name.c_str()) != 0) return false;
     const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
