@@ -202,6 +202,7 @@ bool ConvertLog(const std::u16string& log, Run& run) {
   ExportOptions options;
   options.OutputFolder = run.OutputFolder;
   options.WrittenBefore = run.Written;
+  options.GiveBack = &state.Log.LogRows;  // each log is converted once
   options.FileWritten = [&progress](const std::u16string& file) {
     progress.Clear();
     ListWritten(file);

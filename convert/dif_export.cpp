@@ -136,6 +136,13 @@ void WriteFile(const std::u16string& name, int64_t fileNumber, bool last, Export
       if (setProgress) setProgress(rowsWritten);
       written = WriteAtomic(*file, kFileEnd, sizeof(kFileEnd) - 1);
     }
+    // Every row of this file is in it: no chunk formatted later reads them.
+    RowList* const rows = run.Options.GiveBack;
+    const int64_t firstRow = (fileNumber - 1) * kRowsPerFile;
+    if (rows != nullptr && rowsWritten == lastRow && firstRow < lastRow) {
+      rows->Bytes.Discard(rows->Ends.Begin(static_cast<size_t>(firstRow)),
+                          rows->Ends.End(static_cast<size_t>(lastRow) - 1));
+    }
   }
   if (behindFailed) return;
   if (written && !last) {

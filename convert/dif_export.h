@@ -32,6 +32,10 @@ struct ExportOptions {
   FileId Log;                         // the log being read
   std::vector<FileId> WrittenBefore;  // files this run wrote already
   std::function<void(const std::u16string& file)> FileWritten;
+  // The rows exported, when they are exported once and then forgotten (the
+  // batch converter's): their memory goes back to the system as each file
+  // is written, for the written files' cache to take.
+  RowList* GiveBack = nullptr;
 };
 
 // The export stops at the first file that cannot be written; files finished

@@ -63,6 +63,11 @@ class LargeVector {
     std::memcpy(data_ + size_, values, count * sizeof(T));
     size_ += count;
   }
+  // The bytes of [from, to) are not needed again: their memory goes back to
+  // the system, and reading them later finds zeros or the old bytes.
+  void Discard(size_t from, size_t to) {
+    if (from < to && to <= size_) DiscardLargeMemory(data_ + from, (to - from) * sizeof(T));
+  }
   // Only ever shrinks: the reader drops lines it does not keep.
   void truncate(size_t count) {
     if (count < size_) size_ = count;

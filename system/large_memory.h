@@ -16,3 +16,7 @@ void ReleaseLargeMemory(void* block, size_t bytes);
 // so that this can run on another core while the block is being filled. It
 // changes no byte; a block already in use, or gone meanwhile, is no harm.
 void PrepareLargeMemory(void* block, size_t bytes);
+// Gives the whole pages inside a part of a block whose bytes are no longer
+// needed back to the system; the block stays usable, and a later read of
+// that part finds zeros or the old bytes, never a fault.
+void DiscardLargeMemory(void* part, size_t bytes);

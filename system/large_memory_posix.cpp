@@ -1,5 +1,7 @@
 #include <sys/mman.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "system/large_memory.h"
@@ -32,4 +34,13 @@ void PrepareLargeMemory([[maybe_unused]] void* block, [[maybe_unused]] size_t by
 #ifdef MADV_POPULATE_WRITE
   madvise(block, bytes, MADV_POPULATE_WRITE);
 #endif
+}
+
+void DiscardLargeMemory(void* part, size_t bytes) {
+  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto from = reinterpret_cast<uintptr_t>(part);
+  const uintptr_t first = (from + page - 1) / page * page;
+  const uintptr_t end = (from + bytes) / page * page;
+  // Only advice: what cannot be given back stays as it is.
+  if (first < end) madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
 }

@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "system/large_memory.h"
@@ -28,4 +29,15 @@ void PrepareLargeMemory(void* block, size_t bytes) {
     const size_t size = bytes - offset < kPiece ? bytes - offset : kPiece;
     if (VirtualLock(start + offset, size) != 0) VirtualUnlock(start + offset, size);
   }
+}
+
+// Reset pages stay the program's to use; the system takes their memory back.
+void DiscardLargeMemory(void* part, size_t bytes) {
+  SYSTEM_INFO info{};
+  GetSystemInfo(&info);
+  const uintptr_t page = info.dwPageSize;
+  const auto from = reinterpret_cast<uintptr_t>(part);
+  const uintptr_t first = (from + page - 1) / page * page;
+  const uintptr_t end = (from + bytes) / page * page;
+  if (first < end) VirtualAlloc(reinterpret_cast<void*>(first), end - first, MEM_RESET, PAGE_READWRITE);
 }

@@ -102,46 +102,56 @@ TEST(DifExport, SplitsIntoFilesOf65536Rows) {
   }
 }
 
-// Each file reaches the disk while the next one is written, yet the files
-// take their names in order: whatever fails, the files before it are whole
-// and told of in order, the one that failed is named, and those after it
-// keep their old bytes.
+// Files reach the disk behind the one being written, yet they take their
+// names in order: whatever fails, the files before it are whole and told of
+// in order, the one that failed is named, and those after it keep their old
+// bytes. Three files put two behind at once; two files keep the order of
+// the calls that make them durable known, as only one is ever behind.
 TEST(DifExport, FilesTakeTheirNamesInOrderWhateverFails) {
   struct Case {
     const char* What;
+    size_t Files;
     SystemCall Call;
-    int File;               // whose call fails, from 1; 0: nothing fails
-    bool Last;              // its last call of that kind, else its first
-    size_t Named;           // files whole under their names
+    int File;      // whose call fails, from 1; 0: nothing fails
+    bool Last;     // its last call of that kind, else its first
+    bool Onwards;  // and every call of that kind after it
+    size_t Named;  // files whole under their names
   };
   const Case cases[] = {
-      {"nothing fails", SystemCall::Write, 0, false, 3},
-      {"the first file cannot reach the disk", SystemCall::Sync, 1, false, 0},
-      {"the second file cannot reach the disk", SystemCall::Sync, 2, false, 1},
-      {"the first file's last bytes", SystemCall::Write, 1, true, 0},
-      {"the second file's first bytes", SystemCall::Write, 2, false, 1},
-      {"the second file's name", SystemCall::Rename, 2, false, 1},
-      {"the last file's name", SystemCall::Rename, 3, false, 2},
+      {"nothing fails", 3, SystemCall::Write, 0, false, false, 3},
+      {"nothing fails", 2, SystemCall::Write, 0, false, false, 2},
+      {"the first file's last bytes", 3, SystemCall::Write, 1, true, false, 0},
+      {"the second file's first bytes", 3, SystemCall::Write, 2, false, false, 1},
+      {"the second file's name", 3, SystemCall::Rename, 2, false, false, 1},
+      {"the last file's name", 3, SystemCall::Rename, 3, false, false, 2},
+      {"the first file cannot reach the disk", 2, SystemCall::Sync, 1, false, false, 0},
+      // After the first file's sync, its folder's may come (Linux): that one fails unheard.
+      {"the second file cannot reach the disk", 2, SystemCall::Sync, 2, false, true, 1},
   };
-  const std::vector<std::string> files = {"log_01.dif", "log_02.dif", "log_03.dif"};
-  std::vector<std::string> whole;  // each file's bytes from the run without faults
   std::map<SystemCall, int> perFile;  // calls of each kind a file of 65536 rows makes
   perFile[SystemCall::Write] = 3 + static_cast<int>(kRowsPerFile / kChunkRows);  // header, descriptors, chunks, end
+  perFile[SystemCall::Rename] = 1;
+  std::map<size_t, std::vector<std::string>> whole;  // the files' bytes from a run without faults
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.What);
+    SCOPED_TRACE(std::string(c.What) + ", " + std::to_string(c.Files) + " files");
     TempDir dir;
     Export e;
     e.ColumnCount = 2;
     e.Table[1].Name = u"RPM";
-    for (size_t r = 0; r < 2 * kRowsPerFile + 1; ++r) AppendRow(e.Rows, U("00:00:01.000," + std::to_string(r)));
+    const size_t rows = (c.Files - 1) * kRowsPerFile + 1;
+    for (size_t r = 0; r < rows; ++r) AppendRow(e.Rows, U("00:00:01.000," + std::to_string(r)));
+    std::vector<std::string> files;
+    for (size_t f = 1; f <= c.Files; ++f) files.push_back("log_0" + std::to_string(f) + ".dif");
     for (const std::string& f : files) WriteBytes(dir.File(f), "old " + f);
     std::vector<std::u16string> told;
     ExportResult result;
     {
       FaultPlan plan;
-      if (c.File > 0) {
-        plan.FailAt(c.Call, (c.File - 1) * perFile[c.Call] + (c.Last ? perFile[c.Call] : 1),
-                    Fault{Fault::Kind::Error, kIoError});
+      const Fault fault{Fault::Kind::Error, kIoError};
+      if (c.Onwards) {
+        plan.FailFrom(c.Call, c.File, fault);
+      } else if (c.File > 0) {
+        plan.FailAt(c.Call, (c.File - 1) * perFile[c.Call] + (c.Last ? perFile[c.Call] : 1), fault);
       }
       DeriveLabels(e.Table, e.ColumnCount);
       ExportOptions options;
@@ -149,9 +159,6 @@ TEST(DifExport, FilesTakeTheirNamesInOrderWhateverFails) {
       result = DifExport(U(dir.File("log.csv")), e.Rows, e.ColumnCount, e.Table, 2, {}, options);
       if (c.File > 0) {
         EXPECT_TRUE(plan.Struck());
-      } else {
-        // Whatever else a file's save makes (a folder made durable), it makes for each file alike.
-        for (const SystemCall call : {SystemCall::Sync, SystemCall::Rename}) perFile[call] = plan.Count(call) / 3;
       }
     }
     EXPECT_EQ(result.Ok, c.File == 0);
@@ -162,11 +169,45 @@ TEST(DifExport, FilesTakeTheirNamesInOrderWhateverFails) {
     EXPECT_EQ(told, named);
     for (size_t f = 0; f < files.size(); ++f) {
       const std::string bytes = ReadBytes(dir.File(files[f]));
-      if (c.File == 0) whole.push_back(bytes);
-      EXPECT_EQ(bytes, f < c.Named ? whole[f] : "old " + files[f]) << files[f];
+      if (c.File == 0) whole[c.Files].push_back(bytes);
+      // Compared by size first: a whole file runs to megabytes.
+      const std::string& expected = f < c.Named ? whole[c.Files][f] : "old " + files[f];
+      EXPECT_EQ(bytes.size(), expected.size()) << files[f];
+      EXPECT_TRUE(bytes == expected) << files[f];
     }
     EXPECT_EQ(FolderEntries(dir.Path()), files);  // no temporary left
   }
+}
+
+// The batch converter gives each file's rows back to the system once the file
+// is written; the files written after read none of them.
+TEST(DifExport, GivingBackTheRowsChangesNoByte) {
+  const size_t rows = 2 * kRowsPerFile + 1000;
+  const auto exportTo = [&](const TempDir& dir, bool giveBack) {
+    Export e;
+    e.ColumnCount = 3;
+    e.Table[1].Name = u"RPM";
+    e.Table[2].Name = u"Boost";
+    for (size_t r = 0; r < rows; ++r) {
+      const size_t ms = r * 10;
+      char line[96];
+      std::snprintf(line, sizeof(line), "%02zu:%02zu:%02zu.%03zu,%zu,%zu.%zu", ms / 3600000, ms / 60000 % 60,
+                    ms / 1000 % 60, ms % 1000, 800 + r % 5000, r % 3, r % 10);
+      AppendRow(e.Rows, U(line));
+    }
+    DeriveLabels(e.Table, e.ColumnCount);
+    ExportOptions options;
+    if (giveBack) options.GiveBack = &e.Rows;
+    return DifExport(U(dir.File("log.csv")), e.Rows, e.ColumnCount, e.Table, 3, {}, options).Ok;
+  };
+  TempDir kept;
+  TempDir givenBack;
+  ASSERT_TRUE(exportTo(kept, false));
+  ASSERT_TRUE(exportTo(givenBack, true));
+  const std::vector<std::string> files = FolderEntries(kept.Path());
+  ASSERT_EQ(files, (std::vector<std::string>{"log_01.dif", "log_02.dif", "log_03.dif"}));
+  EXPECT_EQ(FolderEntries(givenBack.Path()), files);
+  for (const std::string& f : files) EXPECT_TRUE(ReadBytes(kept.File(f)) == ReadBytes(givenBack.File(f))) << f;
 }
 
 // Unticked channels leave their columns out: the width, the pattern, the

@@ -20,6 +20,9 @@ class FaultPlan {
   // The nth call (from 1) of this kind, counted from now, does fault instead;
   // faults planned for other kinds stay planned, counted from now too.
   void FailAt(SystemCall call, int nth, Fault fault);
+  // The nth call of this kind and every one after it fault: for calls that
+  // threads make in an order no test can know.
+  void FailFrom(SystemCall call, int nth, Fault fault);
   // Calls of this kind made since the plan began or FailAt was last called.
   int Count(SystemCall call) const;
   // Whether a planned fault has happened.
