@@ -136,13 +136,6 @@ void WriteFile(const std::u16string& name, int64_t fileNumber, bool last, Export
       if (setProgress) setProgress(rowsWritten);
       written = WriteAtomic(*file, kFileEnd, sizeof(kFileEnd) - 1);
     }
-    // Every row of this file is in it: no chunk formatted later reads them.
-    RowList* const rows = run.Options.GiveBack;
-    const int64_t firstRow = (fileNumber - 1) * kRowsPerFile;
-    if (rows != nullptr && rowsWritten == lastRow && firstRow < lastRow) {
-      rows->Bytes.Discard(rows->Ends.Begin(static_cast<size_t>(firstRow)),
-                          rows->Ends.End(static_cast<size_t>(lastRow) - 1));
-    }
   }
   if (behindFailed) return;
   if (written && !last) {
@@ -154,12 +147,17 @@ void WriteFile(const std::u16string& name, int64_t fileNumber, bool last, Export
     behind.Name = name;
     behind.Id = FileId{};
     behind.OutOfMemory = false;
-    behind.Flusher.Start([&behind] {
+    // Every row of this file is in it: no chunk formatted later reads them.
+    RowList* const rows = run.Options.GiveBack;
+    const auto firstRow = static_cast<size_t>((fileNumber - 1) * kRowsPerFile);
+    const auto endRow = static_cast<size_t>(rowsWritten);
+    behind.Flusher.Start([&behind, rows, firstRow, endRow] {
       try {
         if (MakeAtomicDurable(*behind.File)) behind.Id = HandleFileId(behind.File->File);
       } catch (const std::bad_alloc&) {
         behind.OutOfMemory = true;
       }
+      if (rows != nullptr && firstRow < endRow) rows->Bytes.Discard(rows->Ends.Begin(firstRow), rows->Ends.End(endRow - 1));
     });
     return;
   }
