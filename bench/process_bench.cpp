@@ -147,8 +147,8 @@ int main(int argc, char** argv) {
                                                  std::to_string(bytes)};
 
   // The disk alone: the same files written by the floor without reading the log.
-  std::vector<std::string> diskCommand = floorCommand;
-  diskCommand[1] = "-";
+  const std::vector<std::string> diskCommand = {floor, "-", floorOut.string(), std::to_string(files),
+                                                std::to_string(bytes)};
 
   const int rounds = rows > 2000000 ? 3 : 7;
   std::vector<double> quiet, quietFloor, after, afterFloor, disk, pythonTimes;
@@ -189,7 +189,8 @@ int main(int argc, char** argv) {
   std::printf("floor, same files     %.3f s    %.3f s\n", qf, af);
   const double target = Wine(batch) ? 1.2 : 2;
   std::printf("ratio to the floor    %.2f       %.2f (target <= %.1f)\n", q / qf, a / af, target);
-  if (!disk.empty()) std::printf("the disk alone        %.3f s: the same files written durably, no log read\n", Median(disk));
+  if (!disk.empty())
+    std::printf("the disk alone        %.3f s: the same files written durably, no log read\n", Median(disk));
   bool ok = q / qf <= target && a / af <= target && a / q <= 1.10;
   if (!pythonTimes.empty()) {
     const double p = Median(pythonTimes);

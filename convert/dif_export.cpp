@@ -157,7 +157,8 @@ void WriteFile(const std::u16string& name, int64_t fileNumber, bool last, Export
       } catch (const std::bad_alloc&) {
         behind.OutOfMemory = true;
       }
-      if (rows != nullptr && firstRow < endRow) rows->Bytes.Discard(rows->Ends.Begin(firstRow), rows->Ends.End(endRow - 1));
+      if (rows != nullptr && firstRow < endRow)
+        rows->Bytes.Discard(rows->Ends.Begin(firstRow), rows->Ends.End(endRow - 1));
     });
     return;
   }

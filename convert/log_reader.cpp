@@ -66,8 +66,8 @@ class ByteSource {
     const __m128i zero = _mm_setzero_si128();
     while (pos_ + 16 <= len_) {
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer_ + pos_));
-      const __m128i stops = _mm_or_si128(
-          _mm_or_si128(_mm_cmpeq_epi8(bytes, newline), _mm_cmpeq_epi8(bytes, carriage)), _mm_cmpeq_epi8(bytes, zero));
+      const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, newline), _mm_cmpeq_epi8(bytes, carriage)),
+                                         _mm_cmpeq_epi8(bytes, zero));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(to), bytes);
       const auto flagged = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(stops, bytes)));
       if (flagged == 0) {
@@ -110,8 +110,8 @@ class ByteSource {
       const __m128i zero = _mm_setzero_si128();
       while (pos_ + 16 <= len_) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer_ + pos_));
-        const __m128i ends = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, newline), _mm_cmpeq_epi8(bytes, carriage)), _mm_cmpeq_epi8(bytes, zero));
+        const __m128i ends = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, newline), _mm_cmpeq_epi8(bytes, carriage)),
+                                          _mm_cmpeq_epi8(bytes, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to), bytes);
         // The high bit of a byte marks both a line end found and a non-ASCII byte.
         const auto flagged = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(ends, bytes)));

@@ -39,5 +39,8 @@ void DiscardLargeMemory(void* part, size_t bytes) {
   const auto from = reinterpret_cast<uintptr_t>(part);
   const uintptr_t first = (from + page - 1) / page * page;
   const uintptr_t end = (from + bytes) / page * page;
-  if (first < end) VirtualAlloc(reinterpret_cast<void*>(first), end - first, MEM_RESET, PAGE_READWRITE);
+  if (first >= end) return;
+  // Only advice, on memory already the program's: nothing is allocated, and a refusal changes nothing.
+  void* const reset = VirtualAlloc(reinterpret_cast<void*>(first), end - first, MEM_RESET, PAGE_READWRITE);
+  static_cast<void>(reset);
 }

@@ -6,7 +6,7 @@ namespace {
 
 constexpr size_t kKinds = static_cast<size_t>(SystemCall::Count);
 std::atomic<int> g_counts[kKinds];
-std::atomic<int> g_nth[kKinds];  // 0: no fault planned for that kind
+std::atomic<int> g_nth[kKinds];       // 0: no fault planned for that kind
 std::atomic<bool> g_onwards[kKinds];  // the nth and every call after it
 Fault g_faults[kKinds];
 std::atomic<bool> g_struck{false};
