@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <memory>
 #include <new>
 
@@ -142,24 +143,28 @@ void WriteFile(const std::u16string& name, int64_t fileNumber, bool last, Export
     // The files take their names in order: this one only after those before.
     if (run.Behind.Count == FilesBehind::kDepth && !NameOldest(run.Behind, run.Result, run.Options)) return;
     FileBehind& behind = run.Behind.Next();
-    ++run.Behind.Count;
-    behind.File = std::move(file);
-    behind.Name = name;
-    behind.Id = FileId{};
-    behind.OutOfMemory = false;
     // Every row of this file is in it: no chunk formatted later reads them.
     RowList* const rows = run.Options.GiveBack;
     const auto firstRow = static_cast<size_t>((fileNumber - 1) * kRowsPerFile);
     const auto endRow = static_cast<size_t>(rowsWritten);
-    behind.Flusher.Start([&behind, rows, firstRow, endRow] {
+    // What may run out of memory comes first: a file counted behind is always on its way to the disk.
+    std::u16string behindName = name;
+    std::function<void()> flush = [&behind, rows, firstRow, endRow] {
       try {
         if (MakeAtomicDurable(*behind.File)) behind.Id = HandleFileId(behind.File->File);
       } catch (const std::bad_alloc&) {
         behind.OutOfMemory = true;
       }
-      if (rows != nullptr && firstRow < endRow)
+      if (rows != nullptr && firstRow < endRow) {
         rows->Bytes.Discard(rows->Ends.Begin(firstRow), rows->Ends.End(endRow - 1));
-    });
+      }
+    };
+    behind.File = std::move(file);
+    behind.Name = std::move(behindName);
+    behind.Id = FileId{};
+    behind.OutOfMemory = false;
+    ++run.Behind.Count;
+    behind.Flusher.Start(std::move(flush));
     return;
   }
   if (!NameAll(run.Behind, run.Result, run.Options)) return;
