@@ -24,6 +24,20 @@ constexpr size_t kBufferSize = 1 << 16;
 
 constexpr int64_t kProgressEvery = 1 << 20;
 
+#ifdef __SSE2__
+// Copies the sixteen bytes at from to to and tells, a bit each, which of them
+// end a run of plain characters: a line end, a zero byte or (by its high bit)
+// a non-ASCII byte.
+unsigned CopyBlock(const unsigned char* from, char* to) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+  const __m128i ends =
+      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))),
+                   _mm_cmpeq_epi8(bytes, _mm_setzero_si128()));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), bytes);
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(ends, bytes)));
+}
+#endif
+
 class ByteSource {
  public:
   // The buffer is filled before it is read: clearing 64 KiB first would be waste.
@@ -61,15 +75,8 @@ class ByteSource {
     char* const begin = out.data();
     char* to = begin + out.size();
     char* line = to;
-    const __m128i newline = _mm_set1_epi8('\n');
-    const __m128i carriage = _mm_set1_epi8('\r');
-    const __m128i zero = _mm_setzero_si128();
     while (pos_ + 16 <= len_) {
-      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer_ + pos_));
-      const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, newline), _mm_cmpeq_epi8(bytes, carriage)),
-                                         _mm_cmpeq_epi8(bytes, zero));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to), bytes);
-      const auto flagged = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(stops, bytes)));
+      const unsigned flagged = CopyBlock(buffer_ + pos_, to);
       if (flagged == 0) {
         pos_ += 16;
         to += 16;
@@ -105,16 +112,8 @@ class ByteSource {
       out.reserve(out.size() + (len_ - pos_));
       char* const begin = out.data();
       char* to = begin + out.size();
-      const __m128i newline = _mm_set1_epi8('\n');
-      const __m128i carriage = _mm_set1_epi8('\r');
-      const __m128i zero = _mm_setzero_si128();
       while (pos_ + 16 <= len_) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer_ + pos_));
-        const __m128i ends = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, newline), _mm_cmpeq_epi8(bytes, carriage)),
-                                          _mm_cmpeq_epi8(bytes, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), bytes);
-        // The high bit of a byte marks both a line end found and a non-ASCII byte.
-        const auto flagged = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(ends, bytes)));
+        const unsigned flagged = CopyBlock(buffer_ + pos_, to);
         if (flagged != 0) {
           const auto taken = static_cast<size_t>(std::countr_zero(flagged));
           pos_ += taken;
