@@ -1,10 +1,12 @@
 #include "convert/log_reader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <exception>
 #include <new>
+#include <stop_token>
 #include <system_error>
 #include <thread>
 
@@ -75,25 +77,31 @@ class ByteSource {
     char* const begin = out.data();
     char* to = begin + out.size();
     char* line = to;
-    while (pos_ + 16 <= len_) {
-      const unsigned flagged = CopyBlock(buffer_ + pos_, to);
+    // Kept in locals: every byte stored could otherwise be the buffer's own
+    // position, to be stored and loaded again at each block.
+    const unsigned char* const buffer = buffer_;
+    const size_t len = len_;
+    size_t pos = pos_;
+    while (pos + 16 <= len) {
+      const unsigned flagged = CopyBlock(buffer + pos, to);
       if (flagged == 0) {
-        pos_ += 16;
+        pos += 16;
         to += 16;
         continue;
       }
       const auto taken = static_cast<size_t>(std::countr_zero(flagged));
-      pos_ += taken;
+      pos += taken;
       to += taken;
-      const unsigned char b = buffer_[pos_];
+      const unsigned char b = buffer[pos];
       // "\r\n" is one line end; a lone "\r", "\n" or a zero byte one too.
-      const size_t endBytes = b == '\r' && pos_ + 1 < len_ && buffer_[pos_ + 1] == '\n' ? 2 : 1;
-      if (b >= 0x80 || pos_ + endBytes >= len_) break;
-      pos_ += endBytes;
+      const size_t endBytes = b == '\r' && pos + 1 < len && buffer[pos + 1] == '\n' ? 2 : 1;
+      if (b >= 0x80 || pos + endBytes >= len) break;
+      pos += endBytes;
       out.TakeInWritten(static_cast<size_t>(to - begin));
       ends.push_back(out.size());
       line = to;
     }
+    pos_ = pos;
     out.TakeInWritten(static_cast<size_t>(to - begin));
     return static_cast<size_t>(line - begin);
   }
@@ -112,17 +120,18 @@ class ByteSource {
       out.reserve(out.size() + (len_ - pos_));
       char* const begin = out.data();
       char* to = begin + out.size();
-      while (pos_ + 16 <= len_) {
-        const unsigned flagged = CopyBlock(buffer_ + pos_, to);
+      size_t pos = pos_;  // a local, as in TakePlainLines
+      while (pos + 16 <= len_) {
+        const unsigned flagged = CopyBlock(buffer_ + pos, to);
         if (flagged != 0) {
-          const auto taken = static_cast<size_t>(std::countr_zero(flagged));
-          pos_ += taken;
-          out.TakeInWritten(static_cast<size_t>(to - begin) + taken);
+          pos_ = pos + static_cast<size_t>(std::countr_zero(flagged));
+          out.TakeInWritten(static_cast<size_t>(to - begin) + (pos_ - pos));
           return true;
         }
-        pos_ += 16;
+        pos += 16;
         to += 16;
       }
+      pos_ = pos;
       out.TakeInWritten(static_cast<size_t>(to - begin));
     }
 #endif
@@ -202,6 +211,37 @@ void TakeHeader(std::u16string header, LogData& log, ChannelTable& table) {
   TakeHeaderNames(table, log.LogHeader, log.ColumnCount);
 }
 
+struct PreparedBlock {
+  void* Start;
+  size_t Bytes;
+};
+
+// The system clears new memory page by page as it is first written, which
+// costs about as much as the reading itself: another core does it ahead of
+// the reader, for the bytes and, alongside, for the line ends of lines of a
+// usual length. A piece at a time, so that it can stop when the reading
+// ends and skip what the reader has written already (it costs the same
+// time wherever it is cleared, and only ahead of the reader is it saved).
+void PrepareAhead(const std::stop_token& stop, PreparedBlock bytes, PreparedBlock ends,
+                  const std::atomic<size_t>& readerAt) {
+  constexpr size_t kPiece = size_t{1} << 20;
+  size_t next = 0;
+  size_t endsNext = 0;
+  while (next < bytes.Bytes && !stop.stop_requested()) {
+    const size_t reader = readerAt.load(std::memory_order_relaxed);
+    if (reader >= next) next = (reader / kPiece + 1) * kPiece;
+    const size_t piece = std::min(kPiece, bytes.Bytes - std::min(next, bytes.Bytes));
+    if (piece == 0) break;
+    PrepareLargeMemory(static_cast<char*>(bytes.Start) + next, piece);
+    next += piece;
+    // The line ends take the same share of their block as the bytes of theirs.
+    const auto endsTo = static_cast<size_t>(static_cast<double>(ends.Bytes) * static_cast<double>(next) /
+                                            static_cast<double>(bytes.Bytes));
+    if (endsTo > endsNext) PrepareLargeMemory(static_cast<char*>(ends.Start) + endsNext, endsTo - endsNext);
+    endsNext = std::max(endsNext, endsTo);
+  }
+}
+
 // Reads every line of the open file; names the data channels at the header.
 // False when a read failed: the rows after it are unknown, so none are kept.
 bool ReadLines(LogFile& file, LogData& log, ChannelTable& table, const ReadProgress& progress) {
@@ -210,18 +250,15 @@ bool ReadLines(LogFile& file, LogData& log, ChannelTable& table, const ReadProgr
   RowList& rows = log.LogRows;
   const int64_t size = LogFileSize(file);
   if (size > 0) rows.Bytes.reserve(rows.Bytes.size() + static_cast<size_t>(size));
-  // The system clears new memory page by page as it is first written, which
-  // costs about as much as the reading itself: another core does it ahead,
-  // for the bytes and for the line ends of lines of a usual length.
-  std::jthread preparer;  // joined when the reading ends, however it ends
+  std::atomic<size_t> readerAt{0};  // how far the reader has written into the bytes
+  // Stopped and joined when the reading ends, however it ends: what is left
+  // to clear is of no use once the last line is in.
+  std::jthread preparer;
   if (size >= (8 << 20)) {
     rows.Ends.reserve(static_cast<size_t>(size) / 48);
     try {
-      preparer = std::jthread([bytes = rows.Bytes.data(), byteCount = rows.Bytes.capacity(), ends = rows.Ends.data(),
-                               endBytes = rows.Ends.CapacityBytes()] {
-        PrepareLargeMemory(bytes, byteCount * sizeof(char));
-        PrepareLargeMemory(ends, endBytes);
-      });
+      preparer = std::jthread(PrepareAhead, PreparedBlock{rows.Bytes.data(), rows.Bytes.capacity()},
+                              PreparedBlock{rows.Ends.data(), rows.Ends.CapacityBytes()}, std::cref(readerAt));
     } catch (const std::exception&) {
       // No second thread, or no memory for one: the pages are cleared as they are written.
     }
@@ -230,6 +267,7 @@ bool ReadLines(LogFile& file, LogData& log, ChannelTable& table, const ReadProgr
   ByteSource src(file, progress, size);
   bool headerFound = false;
   while (src.More()) {
+    readerAt.store(rows.Bytes.size(), std::memory_order_relaxed);
 #ifdef __SSE2__
     const size_t start = headerFound ? src.TakePlainLines(rows.Bytes, rows.Ends) : rows.Bytes.size();
 #else
