@@ -77,31 +77,25 @@ class ByteSource {
     char* const begin = out.data();
     char* to = begin + out.size();
     char* line = to;
-    // Kept in locals: every byte stored could otherwise be the buffer's own
-    // position, to be stored and loaded again at each block.
-    const unsigned char* const buffer = buffer_;
-    const size_t len = len_;
-    size_t pos = pos_;
-    while (pos + 16 <= len) {
-      const unsigned flagged = CopyBlock(buffer + pos, to);
+    while (pos_ + 16 <= len_) {
+      const unsigned flagged = CopyBlock(buffer_ + pos_, to);
       if (flagged == 0) {
-        pos += 16;
+        pos_ += 16;
         to += 16;
         continue;
       }
       const auto taken = static_cast<size_t>(std::countr_zero(flagged));
-      pos += taken;
+      pos_ += taken;
       to += taken;
-      const unsigned char b = buffer[pos];
+      const unsigned char b = buffer_[pos_];
       // "\r\n" is one line end; a lone "\r", "\n" or a zero byte one too.
-      const size_t endBytes = b == '\r' && pos + 1 < len && buffer[pos + 1] == '\n' ? 2 : 1;
-      if (b >= 0x80 || pos + endBytes >= len) break;
-      pos += endBytes;
+      const size_t endBytes = b == '\r' && pos_ + 1 < len_ && buffer_[pos_ + 1] == '\n' ? 2 : 1;
+      if (b >= 0x80 || pos_ + endBytes >= len_) break;
+      pos_ += endBytes;
       out.TakeInWritten(static_cast<size_t>(to - begin));
       ends.push_back(out.size());
       line = to;
     }
-    pos_ = pos;
     out.TakeInWritten(static_cast<size_t>(to - begin));
     return static_cast<size_t>(line - begin);
   }
@@ -120,18 +114,17 @@ class ByteSource {
       out.reserve(out.size() + (len_ - pos_));
       char* const begin = out.data();
       char* to = begin + out.size();
-      size_t pos = pos_;  // a local, as in TakePlainLines
-      while (pos + 16 <= len_) {
-        const unsigned flagged = CopyBlock(buffer_ + pos, to);
+      while (pos_ + 16 <= len_) {
+        const unsigned flagged = CopyBlock(buffer_ + pos_, to);
         if (flagged != 0) {
-          pos_ = pos + static_cast<size_t>(std::countr_zero(flagged));
-          out.TakeInWritten(static_cast<size_t>(to - begin) + (pos_ - pos));
+          const auto taken = static_cast<size_t>(std::countr_zero(flagged));
+          pos_ += taken;
+          out.TakeInWritten(static_cast<size_t>(to - begin) + taken);
           return true;
         }
-        pos += 16;
+        pos_ += 16;
         to += 16;
       }
-      pos_ = pos;
       out.TakeInWritten(static_cast<size_t>(to - begin));
     }
 #endif
