@@ -1,4 +1,5 @@
 #include "system/file_id.h"
+#include "system/system_calls_windows.h"
 #include "system/wide_path_windows.h"
 
 bool FileIdOf(std::u16string_view path, FileId& id) {
@@ -13,6 +14,6 @@ bool FileIdOf(std::u16string_view path, FileId& id) {
 
 FileId HandleFileId(const FileHandle& file) {
   BY_HANDLE_FILE_INFORMATION info{};
-  if (GetFileInformationByHandle(file.Native(), &info) == 0) return {};
+  if (sys::GetFileInformation(file.Native(), &info) == 0) return {};
   return FileId{info.dwVolumeSerialNumber, (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
 }

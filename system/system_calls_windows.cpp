@@ -81,6 +81,10 @@ BOOL GetFileSize(HANDLE file, LARGE_INTEGER* size) {
   return Fails(SystemCall::Status) ? FALSE : ::GetFileSizeEx(file, size);
 }
 
+BOOL GetFileInformation(HANDLE file, BY_HANDLE_FILE_INFORMATION* info) {
+  return Fails(SystemCall::Status) ? FALSE : ::GetFileInformationByHandle(file, info);
+}
+
 BOOL CreateDirectory(const wchar_t* name) {
   return Fails(SystemCall::MakeFolder) ? FALSE : ::CreateDirectoryW(name, nullptr);
 }

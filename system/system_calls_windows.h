@@ -18,6 +18,7 @@ BOOL ReplaceFile(const wchar_t* replaced, const wchar_t* replacement);
 BOOL DeleteFile(const wchar_t* name);
 DWORD GetFileAttributes(const wchar_t* name);
 BOOL GetFileSize(HANDLE file, LARGE_INTEGER* size);
+BOOL GetFileInformation(HANDLE file, BY_HANDLE_FILE_INFORMATION* info);
 BOOL CreateDirectory(const wchar_t* name);
 HANDLE OpenProcess(DWORD pid);
 
