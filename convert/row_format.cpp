@@ -41,35 +41,26 @@ int32_t FileStartMsOf(std::string_view row) {
 namespace {
 
 // The exact decimal of a whole number of milliseconds as seconds with three
-// decimals: what FixedText(ms / 1000.0, 3) gives for such a value.
+// decimals: what FixedText(ms / 1000.0, 3) gives for such a value. Made from
+// its last character back: a call to copy a few bytes cost more than the digits.
 char* PutMilliseconds(char* p, int64_t ms) {
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-  uint64_t magnitude = ms < 0 ? 0 - static_cast<uint64_t>(ms) : static_cast<uint64_t>(ms);
-  char digits[32];
-  size_t pos = sizeof(digits);
-  const auto thousandths = static_cast<size_t>(magnitude % 1000);
-  magnitude /= 1000;
-  digits[--pos] = static_cast<char>('0' + thousandths % 10);
-  pos -= 2;
-  std::memcpy(digits + pos, kPairs + 2 * (thousandths / 10), 2);
-  digits[--pos] = '.';
-  while (magnitude >= 100) {
-    pos -= 2;
-    std::memcpy(digits + pos, kPairs + 2 * (magnitude % 100), 2);
-    magnitude /= 100;
-  }
-  if (magnitude >= 10) {
-    pos -= 2;
-    std::memcpy(digits + pos, kPairs + 2 * magnitude, 2);
-  } else {
-    digits[--pos] = static_cast<char>('0' + magnitude);
-  }
-  if (ms < 0) digits[--pos] = '-';
-  std::memcpy(p, digits + pos, sizeof(digits) - pos);
-  return p + (sizeof(digits) - pos);
+  const uint64_t magnitude = ms < 0 ? 0 - static_cast<uint64_t>(ms) : static_cast<uint64_t>(ms);
+  const auto thousandths = static_cast<unsigned>(magnitude % 1000);
+  uint64_t whole = magnitude / 1000;
+  size_t wholeDigits = 1;
+  for (uint64_t w = whole; w >= 10; w /= 10) ++wholeDigits;
+  if (ms < 0) *p++ = '-';
+  char* const end = p + wholeDigits + 4;
+  char* q = end;
+  *--q = static_cast<char>('0' + thousandths % 10);
+  *--q = static_cast<char>('0' + thousandths / 10 % 10);
+  *--q = static_cast<char>('0' + thousandths / 100);
+  *--q = '.';
+  do {
+    *--q = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole != 0);
+  return end;
 }
 constexpr size_t kMillisecondsMax = 24;
 
@@ -191,6 +182,17 @@ uint64_t LoadWord(const char* row, size_t size, size_t pos) {
   return word;
 }
 
+// Whether a row's first twelve bytes hold no comma, as two overlapping words:
+// a search by call cost more than the rest of the row's time.
+bool NoCommaInFirst12(const char* bytes) {
+  constexpr uint64_t kCommas = 0x2C2C2C2C2C2C2C2Cull;
+  uint64_t head = 0;
+  uint64_t tail = 0;
+  std::memcpy(&head, bytes, 8);
+  std::memcpy(&tail, bytes + 4, 8);
+  return (BytesEqual(head, kCommas) | BytesEqual(tail, kCommas)) == 0;
+}
+
 // The usual layout takes the first cells of a row, in order: its tuple is
 // the row up to its last cell with the time put as milliseconds and every
 // comma widened into a cell's end and the next one's start, made in one pass
@@ -204,7 +206,7 @@ bool AppendLeadingCells(char*& out, std::string_view row, size_t cells, int32_t 
   char* p = out;
   // The logger's own time needs no search for its end.
   const bool loggerTime = size >= 12 && bytes[2] == ':' && bytes[5] == ':' && (size == 12 || bytes[12] == ',') &&
-                          row.substr(0, 12).find(',') == std::string_view::npos;
+                          NoCommaInFirst12(bytes);
   const size_t timeSize = loggerTime ? 12 : std::min(row.find(','), size);
   const std::string_view time = row.substr(0, timeSize);
   if (loggerTime || time.find(':') != std::string_view::npos) {
