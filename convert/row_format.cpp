@@ -41,25 +41,37 @@ int32_t FileStartMsOf(std::string_view row) {
 namespace {
 
 // The exact decimal of a whole number of milliseconds as seconds with three
-// decimals: what FixedText(ms / 1000.0, 3) gives for such a value. Made from
-// its last character back: a call to copy a few bytes cost more than the digits.
+// decimals: what FixedText(ms / 1000.0, 3) gives for such a value. Made in
+// place from its last digit back: a call to copy a few bytes cost more than
+// the digits.
 char* PutMilliseconds(char* p, int64_t ms) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
   const uint64_t magnitude = ms < 0 ? 0 - static_cast<uint64_t>(ms) : static_cast<uint64_t>(ms);
-  const auto thousandths = static_cast<unsigned>(magnitude % 1000);
-  uint64_t whole = magnitude / 1000;
+  const auto thousandths = static_cast<size_t>(magnitude % 1000);
+  uint64_t whole = magnitude / 1000;  // below 10^17
   size_t wholeDigits = 1;
-  for (uint64_t w = whole; w >= 10; w /= 10) ++wholeDigits;
+  for (uint64_t limit = 10; wholeDigits < 17 && whole >= limit; limit *= 10) ++wholeDigits;
   if (ms < 0) *p++ = '-';
   char* const end = p + wholeDigits + 4;
   char* q = end;
   *--q = static_cast<char>('0' + thousandths % 10);
-  *--q = static_cast<char>('0' + thousandths / 10 % 10);
-  *--q = static_cast<char>('0' + thousandths / 100);
+  q -= 2;
+  std::memcpy(q, kPairs + 2 * (thousandths / 10), 2);
   *--q = '.';
-  do {
-    *--q = static_cast<char>('0' + whole % 10);
-    whole /= 10;
-  } while (whole != 0);
+  while (whole >= 100) {
+    q -= 2;
+    std::memcpy(q, kPairs + 2 * (whole % 100), 2);
+    whole /= 100;
+  }
+  if (whole >= 10) {
+    q -= 2;
+    std::memcpy(q, kPairs + 2 * whole, 2);
+  } else {
+    *--q = static_cast<char>('0' + whole);
+  }
   return end;
 }
 constexpr size_t kMillisecondsMax = 24;
