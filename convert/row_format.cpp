@@ -217,8 +217,8 @@ bool AppendLeadingCells(char*& out, std::string_view row, size_t cells, int32_t 
   const size_t size = row.size();
   char* p = out;
   // The logger's own time needs no search for its end.
-  const bool loggerTime = size >= 12 && bytes[2] == ':' && bytes[5] == ':' && (size == 12 || bytes[12] == ',') &&
-                          NoCommaInFirst12(bytes);
+  const bool loggerTime =
+      size >= 12 && bytes[2] == ':' && bytes[5] == ':' && (size == 12 || bytes[12] == ',') && NoCommaInFirst12(bytes);
   const size_t timeSize = loggerTime ? 12 : std::min(row.find(','), size);
   const std::string_view time = row.substr(0, timeSize);
   if (loggerTime || time.find(':') != std::string_view::npos) {
