@@ -1,3 +1,6 @@
+#include <windows.h>
+#include <winternl.h>
+
 #include <atomic>
 #include <mutex>
 
@@ -6,7 +9,22 @@
 #include "system/utf.h"
 #include "system/wide_path_windows.h"
 
+// The system library's registry calls, which its headers for programs leave out.
+extern "C" NTSTATUS NTAPI NtOpenKey(PHANDLE key, ACCESS_MASK access, POBJECT_ATTRIBUTES attributes);
+extern "C" NTSTATUS NTAPI NtQueryValueKey(HANDLE key, PUNICODE_STRING name, int kind, PVOID out, ULONG size,
+                                          PULONG got);
+
 namespace {
+
+// A value as NtQueryValueKey gives it (KEY_VALUE_PARTIAL_INFORMATION), with
+// room for a machine's identity.
+constexpr int kPartialInformation = 2;
+struct PartialValue {
+  ULONG TitleIndex;
+  ULONG Type;
+  ULONG DataLength;
+  wchar_t Data[64];
+};
 
 // The temporaries this process holds now, with their handles; a console
 // interruption removes them from its own thread.
@@ -28,15 +46,28 @@ uint64_t CreationOf(HANDLE process) {
   return (static_cast<uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
 }
 
-// The machine's identity: the one Windows gives each installation.
+// The machine's identity: the one Windows gives each installation, read
+// through the system's own library, which every process has loaded: the
+// registry library costs the converter's start a few milliseconds more.
 std::string MachineIdentity() {
-  wchar_t guid[64] = {};
-  DWORD size = sizeof(guid);
-  if (RegGetValueW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Cryptography", L"MachineGuid",
-                   RRF_RT_REG_SZ | RRF_SUBKEY_WOW6464KEY, nullptr, guid, &size) != ERROR_SUCCESS) {
+  UNICODE_STRING path;
+  RtlInitUnicodeString(&path, L"\\Registry\\Machine\\SOFTWARE\\Microsoft\\Cryptography");
+  OBJECT_ATTRIBUTES attributes;
+  InitializeObjectAttributes(&attributes, &path, OBJ_CASE_INSENSITIVE, nullptr, nullptr);
+  HANDLE key = nullptr;
+  if (NtOpenKey(&key, KEY_QUERY_VALUE | KEY_WOW64_64KEY, &attributes) != 0) return {};
+  const FileHandle owned(NativeHandle{key});
+  UNICODE_STRING name;
+  RtlInitUnicodeString(&name, L"MachineGuid");
+  PartialValue value{};
+  ULONG got = 0;
+  if (NtQueryValueKey(key, &name, kPartialInformation, &value, sizeof(value), &got) != 0 || value.Type != REG_SZ ||
+      value.DataLength > sizeof(value.Data)) {
     return {};
   }
-  return Utf16ToUtf8(TextOf(guid));
+  std::wstring text(value.Data, value.DataLength / sizeof(wchar_t));
+  while (!text.empty() && text.back() == L'\0') text.pop_back();
+  return Utf16ToUtf8(TextOf(text.c_str()));
 }
 
 // Certainly left behind: made on this machine by a process that has ended;

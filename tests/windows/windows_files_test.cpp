@@ -190,6 +190,17 @@ TEST(WindowsFiles, OnlyTemporariesCertainlyLeftBehindAreRemoved) {
   EXPECT_EQ(FolderEntries(dir.Path()), expected);
 }
 
+// Temporaries left on a share by earlier versions carry the machine's
+// identity as the registry library read it: it must read the same today.
+TEST(WindowsFiles, TheMachineIsNamedAsTheRegistryNamesIt) {
+  wchar_t guid[64] = {};
+  DWORD size = sizeof(guid);
+  ASSERT_EQ(RegGetValueW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Cryptography", L"MachineGuid",
+                         RRF_RT_REG_SZ | RRF_SUBKEY_WOW6464KEY, nullptr, guid, &size),
+            ERROR_SUCCESS);
+  EXPECT_EQ(ThisProcessOwner().MachineSpace, SpaceHash(Utf16ToUtf8(reinterpret_cast<const char16_t*>(guid))));
+}
+
 TEST(WindowsFiles, AnInstalledCopyKeepsItsSettingsInAppDataAPortableOneBesideItself) {
   const wchar_t* appData = _wgetenv(L"APPDATA");
   ASSERT_NE(appData, nullptr);
