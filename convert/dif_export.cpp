@@ -63,6 +63,16 @@ void Finished(ExportResult& result, const ExportOptions& options, const std::u16
   if (options.FileWritten) options.FileWritten(name);
 }
 
+// Gives a durable file its name and tells of it; false when it failed. A
+// file whose name was taken is told of even then: it stands there whole.
+bool Named(ExportResult& result, const ExportOptions& options, const std::u16string& name, AtomicFile& file,
+           FileId id) {
+  const bool named = NameAtomic(file);
+  if (file.Named) Finished(result, options, name, file, id);
+  if (!named) Fail(result, name, AtomicFailureReason(file));
+  return named;
+}
+
 // Names the oldest file behind once it is durable, and tells of it; false when it failed.
 bool NameOldest(FilesBehind& files, ExportResult& result, const ExportOptions& options) {
   if (files.Count == 0) return true;
@@ -76,12 +86,7 @@ bool NameOldest(FilesBehind& files, ExportResult& result, const ExportOptions& o
     Fail(result, behind.Name, u"not enough memory");
     return false;
   }
-  if (!NameAtomic(*file)) {
-    Fail(result, behind.Name, AtomicFailureReason(*file));
-    return false;
-  }
-  Finished(result, options, behind.Name, *file, behind.Id);
-  return true;
+  return Named(result, options, behind.Name, *file, behind.Id);
 }
 
 // Names every file behind, in order, up to the first that failed.
@@ -171,11 +176,7 @@ void WriteFile(const std::u16string& name, int64_t fileNumber, bool last, Export
   // The last file, or one that failed: made durable and named here.
   FileId id;
   if (MakeAtomicDurable(*file)) id = HandleFileId(file->File);
-  if (NameAtomic(*file)) {
-    Finished(run.Result, run.Options, name, *file, id);
-  } else {
-    Fail(run.Result, name, AtomicFailureReason(*file));
-  }
+  Named(run.Result, run.Options, name, *file, id);
 }
 
 }  // namespace

@@ -158,10 +158,15 @@ bool OpenSettings(SettingsStore& store, std::u16string_view path, bool forWritin
     case SettingsAccess::Unavailable:
       store.Mode = forWriting ? SettingsMode::Absent : SettingsMode::ReadOnly;
       return false;
+    case SettingsAccess::Unreadable:
+      // It stands there: neither taken for missing nor written over.
+      store.Mode = SettingsMode::ReadOnly;
+      store.Refused = store.File.Problem;
+      return false;
     case SettingsAccess::TooLarge:
       // Never a file this program wrote: left alone, neither read nor rewritten.
       store.Mode = SettingsMode::ReadOnly;
-      store.Refused = u"larger than any settings file this program writes (1 MiB)";
+      store.Refused = u"larger than any settings file this program reads or writes (1 MiB)";
       return false;
   }
   store.Entries = ParseSettings(bytes);

@@ -14,7 +14,7 @@
 enum class SettingsMode {
   ReadWrite,  // ours to rewrite; held so that a second copy of the program cannot
   ReadOnly,   // its values are used, it is never written
-  Absent,     // missing or unreadable; created at close when something was written
+  Absent,     // missing; created at close when something was written
 };
 
 struct SettingsEntry {

@@ -30,9 +30,10 @@ void AbandonAtomic(AtomicFile& file) {
   if (file.TempName.empty()) return;
   ForgetTemporaryHandle(file.TempName);
   file.File.Close();
-  RemoveName(file.TempName);
+  RemoveTemporaryOf(file);
   ForgetTemporary(file.TempName);
   file.TempName.clear();
+  file.Folder.Close();
 }
 
 bool MakeAtomicDurable(AtomicFile& file) {
@@ -48,22 +49,29 @@ bool NameAtomic(AtomicFile& file) {
     ForgetTemporaryHandle(file.TempName);
     if (!file.File.Close()) RecordFailure(file);
   }
-  if (!Failed(file) && !TakeFinalName(file.TempName, file.FinalName, file.Replaces)) RecordFailure(file);
+  if (!Failed(file) && !TakeFinalName(file)) RecordFailure(file);
   if (Failed(file)) {
     AbandonAtomic(file);
     return false;
   }
   ForgetTemporary(file.TempName);
   file.TempName.clear();
-  // The file is complete under its name; a folder that cannot be synced
-  // leaves that name to the file system's own schedule.
-  SyncFolder(FolderOfName(file.FinalName));
-  return true;
+  file.Named = true;
+  // The file is complete under its name, but until its folder is on the disk
+  // a power cut may take the name back: that is no success.
+  if (!MakeFolderDurable(file)) RecordFailure(file);
+  file.Folder.Close();
+  return !Failed(file);
 }
 
 bool CommitAtomic(AtomicFile& file) {
   MakeAtomicDurable(file);
   return NameAtomic(file);
+}
+
+std::u16string AtomicFailureReason(const AtomicFile& file) {
+  std::u16string reason = file.Reason.empty() ? ErrorWords(file.Error) : file.Reason;
+  return file.Named ? std::u16string(kNamedNotDurable) + reason : reason;
 }
 
 bool SaveWhole(const NativeName& name, AtomicTarget target, std::string_view bytes, std::u16string& why,

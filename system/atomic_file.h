@@ -25,9 +25,15 @@ struct AtomicFile {
   AtomicFile& operator=(const AtomicFile&) = delete;
 
   FileHandle File;
-  NativeName FinalName;
-  NativeName TempName;
+  NativeName FinalName;  // as the caller gave it
+  // Where the system has folder handles (Linux): the folder the file takes
+  // its name in, opened once when it began, and the name within it. Every
+  // later step acts in that folder, so what was checked is what is written.
+  FileHandle Folder;
+  NativeName Leaf;
+  NativeName TempName;  // within Folder where there is one, else whole
   bool Replaces = false;  // a file of the final name stood there when it began
+  bool Named = false;     // the whole file has its final name
   int Error = 0;          // the first failure's system error number; 0 while all is well
   std::u16string Reason;  // a failure that is no system error
 };
@@ -46,15 +52,21 @@ enum class AtomicTarget {
 // A symbolic link is written through to what it leads to, never replaced by
 // a file, and only where the kernel's protected_symlinks would follow it for
 // anyone: root owns the link, or the link's owner owns what it leads to (or,
-// where that is missing, is this process's user). Any other link is refused.
+// where that is missing, is this process's user). Any other link is refused,
+// and so is one whose path leads through a further link on its way to the
+// folder (that folder could be swapped for a link after the check). On
+// Windows the same holds for symbolic links and junctions: a reparse point
+// is followed only where its owner owns what it leads to.
 bool BeginAtomic(const NativeName& finalName, AtomicTarget target, AtomicFile& file);
 // The same for a path given as a text.
 bool BeginAtomic(std::u16string_view finalPath, AtomicTarget target, AtomicFile& file);
 // False once anything failed; later writes are skipped.
 bool WriteAtomic(AtomicFile& file, const char* data, size_t size);
 // Makes the temporary durable, closes it and gives it the final name (its
-// folder made durable after); on any failure the temporary is removed and a
-// file of the final name keeps its old content.
+// folder made durable after); on any failure before the name is taken the
+// temporary is removed and a file of the final name keeps its old content. A
+// folder that cannot be made durable fails too: the new file then has its
+// name, but a power cut may still take it back to the old one.
 bool CommitAtomic(AtomicFile& file);
 // CommitAtomic in its two steps, for a caller that writes the next file while
 // this one reaches the disk: the first may run on another thread, while
@@ -67,18 +79,24 @@ bool NameAtomic(AtomicFile& file);
 bool SaveWhole(const NativeName& name, AtomicTarget target, std::string_view bytes, std::u16string& why,
                const std::function<std::u16string(const AtomicFile&)>& check = {},
                const std::function<void()>& beforeName = {});
-// The system's words for the failure.
+// The system's words for the failure; for a file that has its name though
+// its folder could not be made durable, after these words.
+inline constexpr std::u16string_view kNamedNotDurable =
+    u"written, but a power cut may undo it: its folder could not be made durable: ";
 std::u16string AtomicFailureReason(const AtomicFile& file);
 // Removes what killed runs left in the folder of path.
 void TidyFolderOf(std::u16string_view path);
 
 // What each system gives the atomic file (the platform files): one write,
-// the contents made durable, a name given (replacing, or only where none
-// stands), a name removed, and the system's error of the last call.
+// the contents made durable, the final name given to the temporary
+// (replacing, or only where none stands), the temporary removed, the folder
+// made durable, and the system's error of the last call.
 namespace atomic_file {
 bool WriteSome(FileHandle& file, const char* data, size_t size, size_t& written);
 bool MakeDurable(FileHandle& file);
-bool TakeFinalName(const NativeName& temp, const NativeName& finalName, bool replace);
-void RemoveName(const NativeName& name);
+bool TakeFinalName(const AtomicFile& file);
+void RemoveTemporaryOf(const AtomicFile& file);
+bool MakeFolderDurable(const AtomicFile& file);
 void RecordFailure(AtomicFile& file);
+std::u16string ErrorWords(int error);
 }  // namespace atomic_file

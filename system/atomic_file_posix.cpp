@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 #include "system/atomic_file.h"
 #include "system/error_text.h"
@@ -20,23 +22,93 @@ void Fail(AtomicFile& file) {
   if (file.Error == 0 && file.Reason.empty()) file.Error = errno != 0 ? errno : EIO;
 }
 
-// Gives temp the name target only where no file of that name stands.
-bool RenameWithoutReplacing(const std::string& temp, const std::string& target) {
-  if (sys::RenameNoReplace(temp.c_str(), target.c_str()) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS) return false;
-  // A file system without that kind of rename: a new link fails on an existing name too.
-  if (sys::Link(temp.c_str(), target.c_str()) == 0) {
-    sys::Unlink(temp.c_str());
-    return true;
+int OpenFolder(int at, const char* name, bool followLinks) {
+  return sys::OpenAt(at, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW));
+}
+
+// The folder a link's target lies in, opened step by step from where the
+// link stands without following any further link: a folder found by its
+// path could be swapped for a link to another one after it was checked.
+// ELOOP or ENOTDIR where a step is a link.
+FileHandle OpenLinkFolder(int linkFolder, std::string_view path) {
+  FileHandle folder(NativeHandle{OpenFolder(path.starts_with('/') ? AT_FDCWD : linkFolder, path.starts_with('/') ? "/" : ".", false)});
+  while (folder.Open() && !path.empty()) {
+    const size_t slash = path.find('/');
+    const std::string step(path.substr(0, slash));
+    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    if (step.empty() || step == ".") continue;
+    folder = FileHandle(NativeHandle{OpenFolder(folder.Native(), step.c_str(), false)});
   }
-  if (errno == EEXIST) return false;
-  // Nor links (a share): the name is looked at, then taken.
-  struct stat st {};
-  if (sys::LinkStat(target.c_str(), &st) == 0) {
-    errno = EEXIST;
-    return false;
+  return folder;
+}
+
+// The folder of the name as the caller gave it (its own path, followed as
+// given), and the name within it.
+bool OpenFolderOf(AtomicFile& file) {
+  const NativeName folder = FolderOfName(file.FinalName);
+  file.Leaf = file.FinalName.substr(folder.size());
+  file.Folder = FileHandle(NativeHandle{OpenFolder(AT_FDCWD, folder.empty() ? "." : folder.c_str(), true)});
+  if (!file.Folder.Open()) Fail(file);
+  return file.Folder.Open();
+}
+
+// Follows the chain of symbolic links at the file's name, each step in a
+// folder held open, to where the write lands: file.Folder and file.Leaf then
+// name it, and end what stands there (st_mode 0 where nothing does). A link
+// is followed only where the kernel's protected_symlinks would follow it for
+// anyone: root owns it, or its owner owns what the chain ends at (or, where
+// that is missing yet, is the one about to create it). Any other link is
+// refused, and never replaced by a file. False with the reason in file.
+bool FollowLinks(AtomicFile& file, struct stat& end) {
+  std::vector<uid_t> linkOwners;
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat st {};
+    if (sys::StatAt(file.Folder.Native(), file.Leaf.c_str(), &st) != 0) {
+      if (errno != ENOENT) {
+        Fail(file);
+        return false;
+      }
+      end = {};
+      end.st_uid = geteuid();
+      break;
+    }
+    if (!S_ISLNK(st.st_mode)) {
+      end = st;
+      break;
+    }
+    char target[PATH_MAX];
+    const ssize_t n = sys::ReadLinkAt(file.Folder.Native(), file.Leaf.c_str(), target, sizeof(target) - 1);
+    if (n <= 0) {
+      Fail(file);
+      return false;
+    }
+    const std::string_view path(target, static_cast<size_t>(n));
+    linkOwners.push_back(st.st_uid);
+    const size_t slash = path.rfind('/');
+    const std::string_view folderPart = slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
+    FileHandle next = OpenLinkFolder(file.Folder.Native(), folderPart);
+    if (!next.Open()) {
+      if (errno == ELOOP || errno == ENOTDIR) {
+        file.Reason = u"a symbolic link not followed: its path leads through another link";
+      } else {
+        Fail(file);
+      }
+      return false;
+    }
+    file.Folder = std::move(next);
+    file.Leaf = std::string(path.substr(folderPart.size()));
+    if (hop == 39) {
+      file.Error = ELOOP;
+      return false;
+    }
   }
-  return sys::Rename(temp.c_str(), target.c_str()) == 0;
+  for (const uid_t owner : linkOwners) {
+    if (owner != 0 && owner != end.st_uid) {
+      file.Reason = u"a symbolic link not followed: its owner does not own what it leads to";
+      return false;
+    }
+  }
+  return true;
 }
 
 // The mode bits of mode on fd; true also where the file system keeps no
@@ -47,80 +119,68 @@ bool CopyMode(int fd, mode_t mode) {
   return sys::SetMode(fd, mode & 07777) == 0 || errno == ENOTSUP || errno == EOPNOTSUPP;
 }
 
-// Where a write to name lands: the end of its chain of symbolic links. A link
-// is followed only where the kernel's protected_symlinks would follow it for
-// anyone: root owns it, or its owner owns what it leads to (or, where that is
-// missing yet, is the one about to create it). Any other link is refused, and
-// never replaced by a file. False with the reason in file.
-bool FollowLinks(AtomicFile& file) {
-  std::string name = file.FinalName;
-  for (int hop = 0; hop < 40; ++hop) {
-    struct stat link {};
-    if (sys::LinkStat(name.c_str(), &link) != 0) {
-      if (errno != ENOENT) Fail(file);
-      file.FinalName = name;
-      return errno == ENOENT;
-    }
-    if (!S_ISLNK(link.st_mode)) {
-      file.FinalName = name;
-      return true;
-    }
-    char target[PATH_MAX];
-    const ssize_t n = sys::ReadLink(name.c_str(), target, sizeof(target) - 1);
-    if (n <= 0) {
-      Fail(file);
-      return false;
-    }
-    target[n] = '\0';
-    std::string next = target[0] == '/' ? std::string(target) : FolderOfName(name) + target;
-    struct stat end {};
-    const bool endStands = sys::Stat(next.c_str(), &end) == 0;
-    if (!endStands && errno != ENOENT) {
-      Fail(file);
-      return false;
-    }
-    const uid_t owner = endStands ? end.st_uid : geteuid();
-    if (link.st_uid != 0 && link.st_uid != owner) {
-      file.Reason = u"a symbolic link not followed: its owner does not own what it leads to";
-      return false;
-    }
-    name = std::move(next);
+// The old file as this run opened it (without following a link, without
+// reading it): its permissions and owner are what the new file takes, never
+// those of a file found by its name later.
+bool OpenOld(AtomicFile& file, struct stat& old) {
+  const FileHandle handle(
+      NativeHandle{sys::OpenAt(file.Folder.Native(), file.Leaf.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC)});
+  if (!handle.Open() || sys::HandleStat(handle.Native(), &old) != 0) {
+    Fail(file);
+    return false;
   }
-  file.Error = ELOOP;
-  return false;
+  if (!S_ISREG(old.st_mode)) {
+    file.Reason = u"not a regular file";
+    return false;
+  }
+  // What a plain create would refuse is not replaced either: the user must
+  // be allowed to write the old file. Asked of its permissions, since
+  // opening it for writing is refused by some shares that can replace it.
+  if (sys::AccessAt(file.Folder.Native(), file.Leaf.c_str(), W_OK) != 0) {
+    Fail(file);
+    return false;
+  }
+  return true;
+}
+
+// Gives the temporary the final name only where no file of that name stands.
+bool RenameWithoutReplacing(const AtomicFile& file) {
+  const int folder = file.Folder.Native();
+  if (sys::RenameAtNoReplace(folder, file.TempName.c_str(), file.Leaf.c_str()) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS) return false;
+  // A file system without that kind of rename: a new link fails on an existing name too.
+  if (sys::LinkAt(folder, file.TempName.c_str(), file.Leaf.c_str()) == 0) {
+    sys::UnlinkAt(folder, file.TempName.c_str());
+    return true;
+  }
+  // Only a file system without links (a share) goes on; any other failure is one.
+  if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != ENOSYS) return false;
+  // The name is looked at, then taken.
+  struct stat st {};
+  if (sys::StatAt(folder, file.Leaf.c_str(), &st) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  if (errno != ENOENT) return false;
+  return sys::RenameAt(folder, file.TempName.c_str(), file.Leaf.c_str()) == 0;
 }
 
 }  // namespace
 
 bool BeginAtomic(const NativeName& finalName, AtomicTarget target, AtomicFile& file) {
   file.FinalName = finalName;
-  if (!FollowLinks(file)) return false;
-  const NativeName& name = file.FinalName;
   struct stat old {};
-  if (sys::LinkStat(name.c_str(), &old) == 0) {
+  if (!OpenFolderOf(file) || !FollowLinks(file, old)) return false;
+  if (old.st_mode != 0) {
     if (target == AtomicTarget::CreateOnly) {
       file.Error = EEXIST;
       return false;
     }
-    if (!S_ISREG(old.st_mode)) {
-      file.Reason = u"not a regular file";
-      return false;
-    }
-    // What a plain create would refuse is not replaced either: the user must
-    // be allowed to write the old file. Asked of its permissions, since
-    // opening it for writing is refused by some shares that can replace it.
-    if (sys::Access(name.c_str(), W_OK) != 0) {
-      Fail(file);
-      return false;
-    }
+    if (!OpenOld(file, old)) return false;
     file.Replaces = true;
-  } else if (errno != ENOENT) {
-    Fail(file);
-    return false;
   }
   // A new file gets 0666 less the umask, as any new file does.
-  file.File =
-      FileHandle(CreateTemporary(FolderOfName(name), file.Replaces ? old.st_mode & 07777 : 0666, file.TempName));
+  file.File = FileHandle(CreateTemporary(file.Folder, {}, file.Replaces ? old.st_mode & 07777 : 0666, file.TempName));
   if (!file.File.Open()) {
     Fail(file);
     return false;
@@ -165,17 +225,22 @@ bool atomic_file::MakeDurable(FileHandle& file) {
   return true;
 }
 
-bool atomic_file::TakeFinalName(const NativeName& temp, const NativeName& finalName, bool replace) {
-  return replace ? sys::Rename(temp.c_str(), finalName.c_str()) == 0 : RenameWithoutReplacing(temp, finalName);
+bool atomic_file::TakeFinalName(const AtomicFile& file) {
+  return file.Replaces ? sys::RenameAt(file.Folder.Native(), file.TempName.c_str(), file.Leaf.c_str()) == 0
+                       : RenameWithoutReplacing(file);
 }
 
-void atomic_file::RemoveName(const NativeName& name) { sys::Unlink(name.c_str()); }
+void atomic_file::RemoveTemporaryOf(const AtomicFile& file) {
+  sys::UnlinkAt(file.Folder.Native(), file.TempName.c_str());
+}
+
+bool atomic_file::MakeFolderDurable(const AtomicFile& file) {
+  // Some file systems cannot sync a folder (EINVAL): their names are as safe as they get.
+  return sys::Sync(file.Folder.Native()) == 0 || errno == EINVAL;
+}
 
 void atomic_file::RecordFailure(AtomicFile& file) { Fail(file); }
 
-std::u16string AtomicFailureReason(const AtomicFile& file) {
-  if (!file.Reason.empty()) return file.Reason;
-  return Utf8ToUtf16(ErrorText(file.Error));
-}
+std::u16string atomic_file::ErrorWords(int error) { return Utf8ToUtf16(ErrorText(error)); }
 
 void TidyFolderOf(std::u16string_view path) { RemoveStaleTemporaries(FolderOfName(PathBytes(path))); }

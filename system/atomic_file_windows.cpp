@@ -33,7 +33,7 @@ bool BeginAtomic(const NativeName& finalName, AtomicTarget target, AtomicFile& f
     }
     file.Replaces = true;
   }
-  file.File = FileHandle(CreateTemporary(FolderOfName(finalName), 0, file.TempName));
+  file.File = FileHandle(CreateTemporary(file.Folder, FolderOfName(finalName), 0, file.TempName));
   if (!file.File.Open()) {
     Fail(file);
     return false;
@@ -66,9 +66,6 @@ void atomic_file::RemoveName(const NativeName& name) { sys::DeleteFile(name.c_st
 
 void atomic_file::RecordFailure(AtomicFile& file) { Fail(file); }
 
-std::u16string AtomicFailureReason(const AtomicFile& file) {
-  if (!file.Reason.empty()) return file.Reason;
-  return SystemMessage(static_cast<DWORD>(file.Error));
-}
+std::u16string atomic_file::ErrorWords(int error) { return SystemMessage(static_cast<DWORD>(error)); }
 
 void TidyFolderOf(std::u16string_view path) { RemoveStaleTemporaries(FolderOfName(WidePath(path))); }

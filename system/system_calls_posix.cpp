@@ -45,6 +45,10 @@ int Open(const char* name, int flags, mode_t mode) {
   return Fails(SystemCall::Open) ? -1 : open(name, flags, mode);  // NOLINT(cppcoreguidelines-pro-type-vararg)
 }
 
+int OpenAt(int folder, const char* name, int flags, mode_t mode) {
+  return Fails(SystemCall::Open) ? -1 : openat(folder, name, flags, mode);  // NOLINT(cppcoreguidelines-pro-type-vararg)
+}
+
 ssize_t Read(int fd, void* buffer, size_t size) {
   const ssize_t allowed = Allowed(SystemCall::Read, size);
   return allowed <= 0 ? allowed : read(fd, buffer, static_cast<size_t>(allowed));
@@ -70,13 +74,17 @@ int Close(int fd) {
   return -1;
 }
 
-int Rename(const char* from, const char* to) { return Fails(SystemCall::Rename) ? -1 : rename(from, to); }
-
-int RenameNoReplace(const char* from, const char* to) {
-  return Fails(SystemCall::Rename) ? -1 : renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+int RenameAt(int folder, const char* from, const char* to) {
+  return Fails(SystemCall::Rename) ? -1 : renameat(folder, from, folder, to);
 }
 
-int Link(const char* from, const char* to) { return Fails(SystemCall::Link) ? -1 : link(from, to); }
+int RenameAtNoReplace(int folder, const char* from, const char* to) {
+  return Fails(SystemCall::Rename) ? -1 : renameat2(folder, from, folder, to, RENAME_NOREPLACE);
+}
+
+int LinkAt(int folder, const char* from, const char* to) {
+  return Fails(SystemCall::Link) ? -1 : linkat(folder, from, folder, to, 0);
+}
 
 int Unlink(const char* name) { return Fails(SystemCall::Remove) ? -1 : unlink(name); }
 
@@ -100,8 +108,12 @@ int Access(const char* name, int mode) {
   return Fails(SystemCall::Status) ? -1 : faccessat(AT_FDCWD, name, mode, AT_EACCESS);
 }
 
-ssize_t ReadLink(const char* name, char* buffer, size_t size) {
-  return Fails(SystemCall::Status) ? -1 : readlink(name, buffer, size);
+int AccessAt(int folder, const char* name, int mode) {
+  return Fails(SystemCall::Status) ? -1 : faccessat(folder, name, mode, AT_EACCESS);
+}
+
+ssize_t ReadLinkAt(int folder, const char* name, char* buffer, size_t size) {
+  return Fails(SystemCall::Status) ? -1 : readlinkat(folder, name, buffer, size);
 }
 
 int Lock(int fd, int operation) { return Fails(SystemCall::Lock) ? -1 : flock(fd, operation); }

@@ -11,16 +11,19 @@
 namespace sys {
 
 int Open(const char* name, int flags, mode_t mode = 0);
+// name within the open folder (AT_FDCWD: the working folder).
+int OpenAt(int folder, const char* name, int flags, mode_t mode = 0);
 ssize_t Read(int fd, void* buffer, size_t size);
 ssize_t ReadAt(int fd, void* buffer, size_t size, off_t offset);
 ssize_t Write(int fd, const void* data, size_t size);
 int Sync(int fd);
 // The descriptor is closed whatever the result.
 int Close(int fd);
-int Rename(const char* from, const char* to);
-// Fails with EEXIST where to stands already.
-int RenameNoReplace(const char* from, const char* to);
-int Link(const char* from, const char* to);
+// Names within one open folder, replacing what stands at to.
+int RenameAt(int folder, const char* from, const char* to);
+// The same, failing with EEXIST where to stands already.
+int RenameAtNoReplace(int folder, const char* from, const char* to);
+int LinkAt(int folder, const char* from, const char* to);
 int Unlink(const char* name);
 int UnlinkAt(int folder, const char* name);
 int SetMode(int fd, mode_t mode);
@@ -30,7 +33,8 @@ int LinkStat(const char* name, struct stat* st);
 int HandleStat(int fd, struct stat* st);
 int StatAt(int folder, const char* name, struct stat* st);
 int Access(const char* name, int mode);
-ssize_t ReadLink(const char* name, char* buffer, size_t size);
+int AccessAt(int folder, const char* name, int mode);
+ssize_t ReadLinkAt(int folder, const char* name, char* buffer, size_t size);
 int Lock(int fd, int operation);
 int MakeFolder(const char* name, mode_t mode);
 int Kill(pid_t pid, int signal);

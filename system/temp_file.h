@@ -8,11 +8,13 @@
 #include "system/native_file.h"
 #include "system/temp_name.h"
 
-// Creates a new temporary in folder ("" or ending in a separator) with the
-// given permissions (POSIX mode bits; ignored on Windows); its handle, not
-// open on failure. Handle and name are kept so that RemoveTemporariesNow can
-// remove it.
-NativeHandle CreateTemporary(const NativeName& folder, unsigned mode, NativeName& name);
+// Creates a new temporary with the given permissions (POSIX mode bits;
+// ignored on Windows) in the open folder where the system has folder handles
+// (name is then its name within it), else in folderName ("" or ending in a
+// separator; name is then whole). Its handle, not open on failure. Handle
+// and name are kept so that RemoveTemporariesNow can remove it; once that
+// has begun, none is made.
+NativeHandle CreateTemporary(const FileHandle& folder, const NativeName& folderName, unsigned mode, NativeName& name);
 // Its handle is about to be closed: from now on only the name is removed.
 void ForgetTemporaryHandle(const NativeName& name);
 // The temporary was closed and renamed or removed: forget it.
@@ -27,6 +29,3 @@ void RemoveStaleTemporaries(const NativeName& folder);
 void RemoveTemporariesNow();
 // Who this process is, in the names of its temporaries.
 TemporaryOwner ThisProcessOwner();
-// Makes the name a file took in folder survive a power cut; false when the
-// system refused.
-bool SyncFolder(const NativeName& folder);

@@ -19,37 +19,63 @@
 namespace {
 
 // The temporaries a signal handler may have to remove: plain memory, no
-// allocation. A slot is claimed, then filled, then published; the handler
-// reads only published slots.
+// allocation. A slot is claimed and filled, then marked Creating before its
+// file is made, so that the handler, which marks the end first, either sees
+// it or its creator sees the end and makes nothing: no temporary can be made
+// once the cleanup has begun.
 constexpr int kSlots = 16;
-enum SlotState : int { kFree, kFilling, kHeld };
+enum SlotState : int {
+  kFree,
+  kFilling,   // claimed, its name being written
+  kCreating,  // its file being made, by thread Creator
+  kHeld,      // its file made
+  kCleaning,  // the handler is removing it; the process is ending
+};
 struct Slot {
   std::atomic<int> State{kFree};
   std::atomic<int> Fd{-1};
-  char Name[PATH_MAX]{};
+  std::atomic<int> Folder{-1};  // the folder the name is in; open while the slot is not free
+  std::atomic<pid_t> Creator{0};
+  char Name[NAME_MAX + 1]{};
 };
 static_assert(std::atomic<int>::is_always_lock_free);
+static_assert(std::atomic<pid_t>::is_always_lock_free);
 Slot g_slots[kSlots];
+std::atomic<bool> g_ending{false};
 
 std::atomic<unsigned> g_counter{0};
 
-// False, with errno set, when the temporary cannot be remembered: a run that
-// could not remove it at an interruption must not write it.
-bool Remember(const std::string& name, int fd) {
-  if (name.size() >= PATH_MAX) {
+// A slot for name in folder, marked Creating; nullptr, with errno set, when
+// none is free (a temporary that a run could not remove at an interruption
+// must not be written) or the process is ending.
+Slot* Claim(const std::string& name, int folder) {
+  if (name.size() > NAME_MAX) {
     errno = ENAMETOOLONG;
-    return false;
+    return nullptr;
   }
   for (Slot& slot : g_slots) {
     int expected = kFree;
     if (!slot.State.compare_exchange_strong(expected, kFilling)) continue;
     std::memcpy(slot.Name, name.c_str(), name.size() + 1);
-    slot.Fd.store(fd);
-    slot.State.store(kHeld);
-    return true;
+    slot.Folder.store(folder);
+    slot.Fd.store(-1);
+    slot.Creator.store(gettid());
+    slot.State.store(kCreating);
+    if (!g_ending.load()) return &slot;
+    slot.State.store(kFree);
+    errno = EINTR;
+    return nullptr;
   }
   errno = EMFILE;  // more temporaries open at once than any export makes
-  return false;
+  return nullptr;
+}
+
+// Frees a slot the normal way; one the handler took stays with it, as the
+// process is ending.
+void Release(Slot& slot, SlotState from) {
+  int expected = from;
+  if (slot.State.compare_exchange_strong(expected, kFree)) return;
+  while (slot.State.load() == kCleaning) pause();
 }
 
 std::string FirstLine(const char* path) {
@@ -128,20 +154,25 @@ TemporaryOwner ThisProcessOwner() {
   return owner;
 }
 
-NativeHandle CreateTemporary(const NativeName& folder, unsigned mode, NativeName& name) {
+NativeHandle CreateTemporary(const FileHandle& folder, const NativeName& /*folderName*/, unsigned mode,
+                             NativeName& name) {
   const TemporaryOwner self = ThisProcessOwner();
   for (int attempt = 0; attempt < 100; ++attempt) {
-    name = folder + TemporaryName<char>(self, g_counter.fetch_add(1));
-    const int fd = sys::Open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
+    name = TemporaryName<char>(self, g_counter.fetch_add(1));
+    Slot* const slot = Claim(name, folder.Native());
+    if (slot == nullptr) break;
+    const int fd = sys::OpenAt(folder.Native(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                               static_cast<mode_t>(mode));
     if (fd >= 0) {
-      if (Remember(name, fd)) return NativeHandle{fd};
-      const int error = errno;
-      sys::Close(fd);
-      sys::Unlink(name.c_str());
-      errno = error;
-      break;
+      slot->Fd.store(fd);
+      int expected = kCreating;
+      if (slot->State.compare_exchange_strong(expected, kHeld)) return NativeHandle{fd};
+      while (slot->State.load() == kCleaning) pause();  // the handler removes it and ends the process
     }
-    if (errno != EEXIST) break;
+    const int error = errno;
+    Release(*slot, kCreating);
+    errno = error;
+    if (fd >= 0 || errno != EEXIST) break;
   }
   name.clear();
   return {};
@@ -157,7 +188,7 @@ void ForgetTemporary(const NativeName& name) {
   for (Slot& slot : g_slots) {
     if (slot.State.load() == kHeld && name == slot.Name) {
       slot.Fd.store(-1);
-      slot.State.store(kFree);
+      Release(slot, kHeld);
     }
   }
 }
@@ -179,19 +210,23 @@ void RemoveStaleTemporaries(const NativeName& folder) {
 }
 
 void RemoveTemporariesNow() {
+  g_ending.store(true);
+  const pid_t self = gettid();
   for (Slot& slot : g_slots) {
-    if (slot.State.load() != kHeld) continue;
+    int state = slot.State.load();
+    // Another thread's temporary being made is waited for: it is made and
+    // then removed here, or never made. One still being named will see the
+    // end and make nothing.
+    while (state == kCreating && slot.Creator.load() != self) state = slot.State.load();
+    if (state != kCreating && state != kHeld) continue;
+    // Made meanwhile by this thread's own interrupted call, or held: ours now.
+    if (!slot.State.compare_exchange_strong(state, kCleaning) &&
+        !(state == kHeld && slot.State.compare_exchange_strong(state, kCleaning))) {
+      continue;
+    }
     // A share may refuse to remove a file that is still open.
     const int fd = slot.Fd.exchange(-1);
     if (fd >= 0) sys::Close(fd);
-    sys::Unlink(slot.Name);
+    sys::UnlinkAt(slot.Folder.load(), slot.Name);
   }
-}
-
-bool SyncFolder(const NativeName& folder) {
-  const FileHandle dir(
-      NativeHandle{sys::Open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)});
-  if (!dir.Open()) return false;
-  // Some file systems cannot sync a folder (EINVAL): their names are as safe as they get.
-  return sys::Sync(dir.Native()) == 0 || errno == EINVAL;
 }

@@ -105,7 +105,8 @@ TemporaryOwner ThisProcessOwner() {
   return owner;
 }
 
-NativeHandle CreateTemporary(const NativeName& folder, unsigned /*mode*/, NativeName& name) {
+NativeHandle CreateTemporary(const FileHandle& /*folder*/, const NativeName& folder, unsigned /*mode*/,
+                             NativeName& name) {
   const TemporaryOwner self = ThisProcessOwner();
   for (int attempt = 0; attempt < 100; ++attempt) {
     name = folder + TemporaryName<wchar_t>(self, g_counter.fetch_add(1));
@@ -177,10 +178,4 @@ void RemoveTemporariesNow() {
     }
     sys::DeleteFile(slot.Name.c_str());
   }
-}
-
-bool SyncFolder(const NativeName& /*folder*/) {
-  // Windows writes a folder's names through when a file is moved with
-  // MOVEFILE_WRITE_THROUGH, and ReplaceFileW flushes its own.
-  return true;
 }

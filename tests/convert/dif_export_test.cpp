@@ -114,23 +114,31 @@ TEST(DifExport, FilesTakeTheirNamesInOrderWhateverFails) {
     SystemCall Call;
     int File;      // whose call fails, from 1; 0: nothing fails
     bool Last;     // its last call of that kind, else its first
-    bool Onwards;  // and every call of that kind after it
     size_t Named;  // files whole under their names
   };
   const Case cases[] = {
-      {"nothing fails", 3, SystemCall::Write, 0, false, false, 3},
-      {"nothing fails", 2, SystemCall::Write, 0, false, false, 2},
-      {"the first file's last bytes", 3, SystemCall::Write, 1, true, false, 0},
-      {"the second file's first bytes", 3, SystemCall::Write, 2, false, false, 1},
-      {"the second file's name", 3, SystemCall::Rename, 2, false, false, 1},
-      {"the last file's name", 3, SystemCall::Rename, 3, false, false, 2},
-      {"the first file cannot reach the disk", 2, SystemCall::Sync, 1, false, false, 0},
-      // After the first file's sync, its folder's may come (Linux): that one fails unheard.
-      {"the second file cannot reach the disk", 2, SystemCall::Sync, 2, false, true, 1},
+      {"nothing fails", 3, SystemCall::Write, 0, false, 3},
+      {"nothing fails", 2, SystemCall::Write, 0, false, 2},
+      {"the first file's last bytes", 3, SystemCall::Write, 1, true, 0},
+      {"the second file's first bytes", 3, SystemCall::Write, 2, false, 1},
+      {"the second file's name", 3, SystemCall::Rename, 2, false, 1},
+      {"the last file's name", 3, SystemCall::Rename, 3, false, 2},
+      {"the first file cannot reach the disk", 2, SystemCall::Sync, 1, false, 0},
+      {"the second file cannot reach the disk", 2, SystemCall::Sync, 2, false, 1},
+#ifndef _WIN32
+      // Its name is taken, and it is told of, but the failure is no success.
+      {"the first file's folder cannot reach the disk", 2, SystemCall::Sync, 1, true, 1},
+      {"the last file's folder cannot reach the disk", 2, SystemCall::Sync, 2, true, 2},
+#endif
   };
   std::map<SystemCall, int> perFile;  // calls of each kind a file of 65536 rows makes
   perFile[SystemCall::Write] = 3 + static_cast<int>(kRowsPerFile / kChunkRows);  // header, descriptors, chunks, end
   perFile[SystemCall::Rename] = 1;
+#ifdef _WIN32
+  perFile[SystemCall::Sync] = 1;  // a name moved is written through
+#else
+  perFile[SystemCall::Sync] = 2;  // the file, then its folder
+#endif
   std::map<size_t, std::vector<std::string>> whole;  // the files' bytes from a run without faults
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.What) + ", " + std::to_string(c.Files) + " files");
@@ -148,9 +156,7 @@ TEST(DifExport, FilesTakeTheirNamesInOrderWhateverFails) {
     {
       FaultPlan plan;
       const Fault fault{Fault::Kind::Error, kIoError};
-      if (c.Onwards) {
-        plan.FailFrom(c.Call, c.File, fault);
-      } else if (c.File > 0) {
+      if (c.File > 0) {
         plan.FailAt(c.Call, (c.File - 1) * perFile[c.Call] + (c.Last ? perFile[c.Call] : 1), fault);
       }
       DeriveLabels(e.Table, e.ColumnCount);

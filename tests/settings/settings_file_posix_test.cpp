@@ -138,15 +138,16 @@ TEST(SettingsFile, SaveKeepsPermissionsAndFollowsALink) {
   EXPECT_NE(ReadBytes(target).find("Name = Linked\r\nEnabled = 1"), std::string::npos);
 }
 
-TEST(SettingsFile, AFolderInItsPlaceIsAbsentAndStays) {
+TEST(SettingsFile, AFolderInItsPlaceIsRefusedAndStays) {
   TempDir dir;
   const std::string path = dir.File("quarn2dif.ini");
   ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
   SettingsStore store;
   ChannelTable table = StartTable();
   LoadChannelSettings(store, U(path), table, 4);
-  EXPECT_EQ(store.Mode, SettingsMode::Absent);
-  EXPECT_FALSE(SaveChannelSettings(store, table, 4));
+  EXPECT_EQ(store.Mode, SettingsMode::ReadOnly);
+  EXPECT_EQ(store.Refused, u"not a regular file");
+  EXPECT_TRUE(SaveChannelSettings(store, table, 4));
   struct stat st {};
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));

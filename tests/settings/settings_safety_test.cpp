@@ -22,11 +22,12 @@ ChannelTable StartTable() {
 }
 
 // A whole run's part: load, then save; the save's result.
-bool LoadAndSave(const std::string& path, SettingsMode* mode = nullptr) {
+bool LoadAndSave(const std::string& path, SettingsMode* mode = nullptr, std::u16string* refused = nullptr) {
   SettingsStore store;
   ChannelTable table = StartTable();
   LoadChannelSettings(store, PathText(path), table, 4);
   if (mode != nullptr) *mode = store.Mode;
+  if (refused != nullptr) *refused = store.Refused;
   return SaveChannelSettings(store, table, 4);
 }
 
@@ -41,10 +42,13 @@ TEST(SettingsSafety, AFileTheRunCouldNotOpenIsNeverReplaced) {
   const std::string path = dir.File("quarn2dif.ini");
   WriteBytes(path, "; someone else's\n");
   ASSERT_EQ(chmod(path.c_str(), 0200), 0);  // unreadable for the user, as another user's 0600 file
+  // Refused, and said so: taken for missing, the defaults would be saved over it.
   const int code = RunAsUser([&] {
     SettingsMode mode{};
-    if (LoadAndSave(path, &mode)) return 10;
-    return mode == SettingsMode::Absent ? 0 : 11;
+    std::u16string refused;
+    if (!LoadAndSave(path, &mode, &refused)) return 10;
+    if (refused.find(u"ermission denied") == std::u16string::npos) return 12;
+    return mode == SettingsMode::ReadOnly ? 0 : 11;
   });
   EXPECT_EQ(code, 0);
   ASSERT_EQ(chmod(path.c_str(), 0600), 0);  // readable again, for the check
@@ -77,8 +81,10 @@ TEST(SettingsSafety, NothingButARegularFileIsEverWritten) {
     c.SetUp(dir);
     const auto before = FolderEntries(dir.Path());
     SettingsMode mode{};
-    EXPECT_FALSE(LoadAndSave(dir.File("quarn2dif.ini"), &mode)) << c.Name;
-    EXPECT_EQ(mode, SettingsMode::Absent) << c.Name;
+    std::u16string refused;
+    EXPECT_TRUE(LoadAndSave(dir.File("quarn2dif.ini"), &mode, &refused)) << c.Name;
+    EXPECT_EQ(mode, SettingsMode::ReadOnly) << c.Name;
+    EXPECT_EQ(refused, u"not a regular file") << c.Name;
     const std::string checked = c.Checked[0] == '/' ? c.Checked : dir.File(c.Checked);
     EXPECT_EQ(KindOf(checked), c.Kind) << c.Name;
     EXPECT_EQ(FolderEntries(dir.Path()), before) << c.Name;
@@ -108,10 +114,12 @@ TEST(SettingsSafety, AChainOfLinksIsFollowedToItsEnd) {
   EXPECT_FALSE(LoadAndSave(ini));
   EXPECT_FALSE(FileExists(dir.File("missing")));
 
-  // A loop: nothing is written.
+  // A loop: refused as it is read, and nothing is written.
   ASSERT_EQ(unlink(dir.File("middle").c_str()), 0);
   ASSERT_EQ(symlink("quarn2dif.ini", dir.File("middle").c_str()), 0);
-  EXPECT_FALSE(LoadAndSave(ini));
+  std::u16string refused;
+  LoadAndSave(ini, nullptr, &refused);
+  EXPECT_FALSE(refused.empty());
   EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"end.ini", "middle", "quarn2dif.ini"}));
 }
 

@@ -20,6 +20,7 @@
 #include "support/convert_log.h"
 #include "support/fault_plan.h"
 #include "support/temp_dir.h"
+#include "system/atomic_file.h"
 #include "system/path_text.h"
 #include "system/utf.h"
 
@@ -79,9 +80,12 @@ Outcome SaveSettings(const TempDir& dir) {
   // A file that could be opened only for reading is used and never written.
   const bool writes = store.Mode != SettingsMode::ReadOnly;
   outcome.Ok = CloseSettings(store, &outcome.Reason);
-  if (outcome.Ok && writes) {
+  // Whole under its name, though its folder may not be on the disk.
+  const bool named = outcome.Reason.starts_with(kNamedNotDurable);
+  if ((outcome.Ok && writes) || named) {
     outcome.Written.push_back(path);
-  } else {
+  }
+  if (!outcome.Ok || !writes) {
     outcome.FailedFile = path;
   }
   return outcome;
@@ -132,11 +136,10 @@ std::vector<std::pair<std::string, Fault>> FaultsFor(SystemCall call) {
   return faults;
 }
 
-// Faults no run may survive: the bytes never reach the disk, or never their name.
-bool MustFail(SystemCall call, int nth, const Fault& fault) {
+// Faults no run may survive: the bytes, or their name, never reach the disk.
+bool MustFail(SystemCall call, const Fault& fault) {
   if (fault.What == Fault::Kind::Short) return false;
-  if (call == SystemCall::Write) return true;
-  return nth == 1 && (call == SystemCall::Sync || call == SystemCall::Rename);
+  return call == SystemCall::Write || call == SystemCall::Sync || call == SystemCall::Rename;
 }
 
 std::map<std::string, std::string> Contents(const TempDir& dir, const std::vector<std::string>& files) {
@@ -202,7 +205,7 @@ TEST_P(FaultTable, NothingIsLostAndNoFailureIsASuccess) {
           const bool written = Listed(outcome.Written, dir, f);
           EXPECT_EQ(after.at(f), written ? done.at(f) : before.at(f)) << f;
         }
-        if (MustFail(call, nth, fault)) {
+        if (MustFail(call, fault)) {
           EXPECT_FALSE(outcome.Ok) << "a failure reported as success";
         }
         if (!outcome.Ok) {

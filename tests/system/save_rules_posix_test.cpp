@@ -126,11 +126,11 @@ TEST(SaveRules, AProcessHiddenFromProcIsAliveUnlessNoneIsThere) {
 // every place to remember one is taken, the next is refused with a reason.
 TEST(SaveRules, ATemporaryThatCannotBeRememberedIsRefused) {
   TempDir dir;
-  const NativeName folder = dir.Path() + "/";
+  const FileHandle folder(NativeHandle{open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)});
   std::vector<std::pair<FileHandle, NativeName>> held;
   for (;;) {
     NativeName name;
-    FileHandle file(CreateTemporary(folder, 0600, name));
+    FileHandle file(CreateTemporary(folder, {}, 0600, name));
     if (!file.Open()) {
       EXPECT_EQ(errno, EMFILE);
       EXPECT_TRUE(name.empty());
@@ -144,7 +144,7 @@ TEST(SaveRules, ATemporaryThatCannotBeRememberedIsRefused) {
   for (auto& [file, name] : held) {
     ForgetTemporaryHandle(name);
     file.Close();
-    unlink(name.c_str());
+    unlinkat(folder.Native(), name.c_str(), 0);
     ForgetTemporary(name);
   }
 }
