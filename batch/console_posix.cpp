@@ -66,10 +66,6 @@ void ClearProgressLine() { WriteText(stderr, "\r\033[K"); }
 void CatchInterruptions(const std::atomic<bool>* progressShown) {
   g_progressShown = progressShown;
   CatchEndingSignals(ClearLineAtTheEnd);
-  // A reader that went away (| head) makes writes fail with EPIPE instead.
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 // The threads an export starts take the mask of the thread that starts them,

@@ -46,6 +46,7 @@ bool MakeAtomicDurable(AtomicFile& file) {
 
 bool NameAtomic(AtomicFile& file) {
   if (file.File.Open()) {
+    if (!Failed(file) && !KeepTemporary(file.File)) RecordFailure(file);
     ForgetTemporaryHandle(file.TempName);
     if (!file.File.Close()) RecordFailure(file);
   }

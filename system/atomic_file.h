@@ -94,6 +94,9 @@ void TidyFolderOf(std::u16string_view path);
 namespace atomic_file {
 bool WriteSome(FileHandle& file, const char* data, size_t size, size_t& written);
 bool MakeDurable(FileHandle& file);
+// The temporary, about to be closed and named, is no longer removed with
+// its handle (Windows, where a process that dies takes its temporaries so).
+bool KeepTemporary(FileHandle& file);
 bool TakeFinalName(const AtomicFile& file);
 void RemoveTemporaryOf(const AtomicFile& file);
 bool MakeFolderDurable(const AtomicFile& file);

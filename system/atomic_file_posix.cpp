@@ -225,6 +225,9 @@ bool atomic_file::MakeDurable(FileHandle& file) {
   return true;
 }
 
+// The signal handler removes a temporary by its name.
+bool atomic_file::KeepTemporary(FileHandle& /*file*/) { return true; }
+
 bool atomic_file::TakeFinalName(const AtomicFile& file) {
   return file.Replaces ? sys::RenameAt(file.Folder.Native(), file.TempName.c_str(), file.Leaf.c_str()) == 0
                        : RenameWithoutReplacing(file);

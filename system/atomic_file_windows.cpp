@@ -1,5 +1,10 @@
-#include "system/system_calls_windows.h"
+#include <algorithm>
+#include <cwchar>
+#include <string>
+#include <vector>
+
 #include "system/atomic_file.h"
+#include "system/system_calls_windows.h"
 #include "system/temp_file.h"
 #include "system/wide_path_windows.h"
 
@@ -12,6 +17,22 @@ void Fail(AtomicFile& file) {
   }
 }
 
+// The empty files that Wine's ReplaceFileW makes to move the old file aside
+// to ("rf" and four hexadecimal digits); one stays where the replacing fails.
+std::vector<std::wstring> AsideFiles(const std::wstring& folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileW((folder + L"rf*.tmp").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (found.nFileSizeLow == 0 && found.nFileSizeHigh == 0 && wcslen(found.cFileName) == 10) {
+      names.emplace_back(found.cFileName);
+    }
+  } while (FindNextFileW(search, &found) != 0);
+  FindClose(search);
+  return names;
+}
+
 }  // namespace
 
 bool BeginAtomic(const NativeName& finalName, AtomicTarget target, AtomicFile& file) {
@@ -20,6 +41,12 @@ bool BeginAtomic(const NativeName& finalName, AtomicTarget target, AtomicFile& f
   if (attributes != INVALID_FILE_ATTRIBUTES) {
     if (target == AtomicTarget::CreateOnly) {
       file.Error = ERROR_FILE_EXISTS;
+      return false;
+    }
+    // A symbolic link or a junction is never replaced by a file, nor written
+    // through: whose target it is, Windows does not tell as Linux does.
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+      file.Reason = u"a symbolic link or junction: neither replaced nor written through";
       return false;
     }
     if ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
@@ -55,14 +82,29 @@ bool atomic_file::WriteSome(FileHandle& file, const char* data, size_t size, siz
 
 bool atomic_file::MakeDurable(FileHandle& file) { return sys::FlushFileBuffers(file.Native()) != 0; }
 
+// The temporary is removed with its handle no more.
+bool atomic_file::KeepTemporary(FileHandle& file) { return sys::SetDeleteOnClose(file.Native(), false) != 0; }
+
 // Replacing keeps the old file's attributes and access rights; a new file
 // takes its name only where none stands, written through to the disk.
-bool atomic_file::TakeFinalName(const NativeName& temp, const NativeName& finalName, bool replace) {
-  return replace ? sys::ReplaceFile(finalName.c_str(), temp.c_str()) != 0
-                 : sys::MoveFile(temp.c_str(), finalName.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+bool atomic_file::TakeFinalName(const AtomicFile& file) {
+  if (!file.Replaces) return sys::MoveFile(file.TempName.c_str(), file.FinalName.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+  const std::wstring folder = FolderOfName(file.FinalName);
+  const std::vector<std::wstring> before = AsideFiles(folder);
+  if (sys::ReplaceFile(file.FinalName.c_str(), file.TempName.c_str()) != 0) return true;
+  const DWORD error = GetLastError();
+  for (const std::wstring& name : AsideFiles(folder)) {
+    if (std::find(before.begin(), before.end(), name) == before.end()) sys::DeleteFile((folder + name).c_str());
+  }
+  SetLastError(error);
+  return false;
 }
 
-void atomic_file::RemoveName(const NativeName& name) { sys::DeleteFile(name.c_str()); }
+void atomic_file::RemoveTemporaryOf(const AtomicFile& file) { sys::DeleteFile(file.TempName.c_str()); }
+
+// Windows writes a folder's names through when a file is moved with
+// MOVEFILE_WRITE_THROUGH, and ReplaceFileW flushes its own.
+bool atomic_file::MakeFolderDurable(const AtomicFile& /*file*/) { return true; }
 
 void atomic_file::RecordFailure(AtomicFile& file) { Fail(file); }
 

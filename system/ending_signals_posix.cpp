@@ -57,6 +57,8 @@ void CatchEndingSignals(void (*beforeEnd)()) {
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGXFSZ, &ignore, nullptr);
+  // A reader that went away (| head) makes writes fail with EPIPE instead.
+  sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 void HoldEndingSignals() {

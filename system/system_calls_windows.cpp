@@ -73,6 +73,13 @@ BOOL ReplaceFile(const wchar_t* replaced, const wchar_t* replacement) {
 
 BOOL DeleteFile(const wchar_t* name) { return Fails(SystemCall::Remove) ? FALSE : ::DeleteFileW(name); }
 
+BOOL SetDeleteOnClose(HANDLE file, bool remove) {
+  if (Fails(SystemCall::SetMode)) return FALSE;
+  FILE_DISPOSITION_INFO dispose{};
+  dispose.DeleteFile = remove ? TRUE : FALSE;
+  return ::SetFileInformationByHandle(file, FileDispositionInfo, &dispose, sizeof(dispose));
+}
+
 DWORD GetFileAttributes(const wchar_t* name) {
   return Fails(SystemCall::Status) ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesW(name);
 }

@@ -16,6 +16,8 @@ BOOL CloseHandle(HANDLE handle);
 BOOL MoveFile(const wchar_t* from, const wchar_t* to, DWORD flags);
 BOOL ReplaceFile(const wchar_t* replaced, const wchar_t* replacement);
 BOOL DeleteFile(const wchar_t* name);
+// Whether the file goes when its last handle closes (FileDispositionInfo).
+BOOL SetDeleteOnClose(HANDLE file, bool remove);
 DWORD GetFileAttributes(const wchar_t* name);
 BOOL GetFileSize(HANDLE file, LARGE_INTEGER* size);
 BOOL GetFileInformation(HANDLE file, BY_HANDLE_FILE_INFORMATION* info);

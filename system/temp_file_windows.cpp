@@ -35,6 +35,7 @@ struct Slot {
 };
 std::mutex g_mutex;
 Slot g_slots[kSlots];
+bool g_ending = false;  // the cleanup has begun
 std::atomic<unsigned> g_counter{0};
 
 uint64_t CreationOf(HANDLE process) {
@@ -108,26 +109,40 @@ TemporaryOwner ThisProcessOwner() {
 NativeHandle CreateTemporary(const FileHandle& /*folder*/, const NativeName& folder, unsigned /*mode*/,
                              NativeName& name) {
   const TemporaryOwner self = ThisProcessOwner();
+  // Made and remembered while the cleanup waits; once it has begun, none is made.
+  const std::lock_guard<std::mutex> lock(g_mutex);
+  if (g_ending) {
+    SetLastError(ERROR_OPERATION_ABORTED);
+    name.clear();
+    return {};
+  }
+  Slot* free = nullptr;
+  for (Slot& slot : g_slots) {
+    if (free == nullptr && slot.Name.empty()) free = &slot;
+  }
+  if (free == nullptr) {
+    // Not remembered, it could not be removed at an interruption: not written either.
+    SetLastError(ERROR_TOO_MANY_OPEN_FILES);
+    name.clear();
+    return {};
+  }
   for (int attempt = 0; attempt < 100; ++attempt) {
     name = folder + TemporaryName<wchar_t>(self, g_counter.fetch_add(1));
     // Not hidden: a new file keeps its temporary's attributes when it takes
     // its name. DELETE lets an interruption remove it through this handle.
     const HANDLE file = sys::CreateFile(name.c_str(), GENERIC_WRITE | DELETE, 0, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
     if (file != INVALID_HANDLE_VALUE) {
-      const std::lock_guard<std::mutex> lock(g_mutex);
-      for (Slot& slot : g_slots) {
-        if (slot.Name.empty()) {
-          slot = Slot{name, file};
-          return NativeHandle{file};
-        }
+      // Removed with its handle until it is named: a process that ends in
+      // any way (the console closed, a shutdown, killed) takes it along.
+      if (sys::SetDeleteOnClose(file, true) == 0) {
+        const DWORD error = GetLastError();
+        sys::CloseHandle(file);
+        sys::DeleteFile(name.c_str());
+        SetLastError(error);
+        break;
       }
-      // Not remembered, it could not be removed at an interruption: not written either.
-      FILE_DISPOSITION_INFO dispose{};
-      dispose.DeleteFile = TRUE;
-      SetFileInformationByHandle(file, FileDispositionInfo, &dispose, sizeof(dispose));
-      sys::CloseHandle(file);
-      SetLastError(ERROR_TOO_MANY_OPEN_FILES);
-      break;
+      *free = Slot{name, file};
+      return NativeHandle{file};
     }
     if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
   }
@@ -166,13 +181,12 @@ void RemoveStaleTemporaries(const NativeName& folder) {
 
 void RemoveTemporariesNow() {
   const std::lock_guard<std::mutex> lock(g_mutex);
+  g_ending = true;
   for (Slot& slot : g_slots) {
     if (slot.Name.empty()) continue;
     // The file is held without sharing: only its own handle can delete it.
     if (slot.File != nullptr) {
-      FILE_DISPOSITION_INFO dispose{};
-      dispose.DeleteFile = TRUE;
-      SetFileInformationByHandle(slot.File, FileDispositionInfo, &dispose, sizeof(dispose));
+      sys::SetDeleteOnClose(slot.File, true);
       sys::CloseHandle(slot.File);
       slot.File = nullptr;
     }

@@ -1,5 +1,6 @@
 // What a settings save may replace: only the regular file this run held open
 // for writing; where none was found, a new one where nothing stands.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -8,9 +9,16 @@
 
 #include <gtest/gtest.h>
 
-#include "system/path_text.h"
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <fstream>
+
 #include "settings/channel_settings.h"
+#include "support/fault_plan.h"
 #include "support/temp_dir.h"
+#include "system/path_text.h"
+#include "system/utf.h"
 
 namespace {
 
@@ -121,6 +129,77 @@ TEST(SettingsSafety, AChainOfLinksIsFollowedToItsEnd) {
   LoadAndSave(ini, nullptr, &refused);
   EXPECT_FALSE(refused.empty());
   EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"end.ini", "middle", "quarn2dif.ini"}));
+}
+
+// A file that stands there but cannot be read (a disk error) is no missing
+// file: the defaults are used, the reason is told, and it is never written.
+TEST(SettingsSafety, AFileThatCannotBeReadIsRefusedAndKept) {
+  TempDir dir;
+  const std::string path = dir.File("quarn2dif.ini");
+  WriteBytes(path, "[Channel1]\nName=Mine\n");
+  SettingsStore store;
+  ChannelTable table = StartTable();
+  {
+    FaultPlan plan;
+    plan.FailAt(SystemCall::Read, 1, Fault{Fault::Kind::Error, EIO});
+    LoadChannelSettings(store, PathText(path), table, 4);
+    EXPECT_TRUE(plan.Struck());
+  }
+  EXPECT_EQ(store.Mode, SettingsMode::ReadOnly);
+  EXPECT_EQ(store.Refused, u"Input/output error");
+  EXPECT_EQ(table[1].Name, u"Lambda");
+  EXPECT_TRUE(SaveChannelSettings(store, table, 4));
+  EXPECT_EQ(ReadBytes(path), "[Channel1]\nName=Mine\n");
+}
+
+// Whatever the program saves it reads again: a file of exactly 1 MiB with
+// LF lines would grow past that as it is saved, so nothing is written, and
+// the save says why.
+TEST(SettingsSafety, NoSaveWritesAFileTheNextRunWouldRefuse) {
+  TempDir dir;
+  const std::string path = dir.File("quarn2dif.ini");
+  std::string bytes = "[Channel1]\nName=Big\n";
+  while (bytes.size() < (size_t{1} << 20)) bytes += "; " + std::string(std::min<size_t>(60, (size_t{1} << 20) - bytes.size()), 'x') + "\n";
+  bytes.resize(size_t{1} << 20);
+  bytes.back() = '\n';
+  WriteBytes(path, bytes);
+  SettingsStore store;
+  ChannelTable table = StartTable();
+  LoadChannelSettings(store, PathText(path), table, 4);
+  ASSERT_EQ(store.Mode, SettingsMode::ReadWrite);
+  EXPECT_EQ(table[1].Name, u"Big");
+  std::u16string why;
+  EXPECT_FALSE(SaveChannelSettings(store, table, 4, &why));
+  EXPECT_NE(why.find(u"larger than any settings file this program reads"), std::u16string::npos);
+  EXPECT_EQ(ReadBytes(path), bytes);
+}
+
+// Another program that writes into the file while the window is open (an
+// editor, a sync tool): its lines are kept, and the save says why it wrote
+// nothing. A longer file, and one of the same size written later.
+TEST(SettingsSafety, AFileChangedSinceItWasReadIsNotWrittenOver) {
+  const std::string old = "[Channel1]\nName=Mine\n";
+  const std::string changes[] = {old + "; added by another program\n", "[Channel1]\nName=Ours\n"};
+  for (const std::string& changed : changes) {
+    TempDir dir;
+    const std::string path = dir.File("quarn2dif.ini");
+    WriteBytes(path, old);
+    SettingsStore store;
+    ChannelTable table = StartTable();
+    LoadChannelSettings(store, PathText(path), table, 4);
+    ASSERT_EQ(store.Mode, SettingsMode::ReadWrite);
+    {
+      std::ofstream out(path, std::ios::binary | std::ios::in);  // in place, as an editor that keeps the file
+      out << changed;
+    }
+    // Written within the same tick of the file system's clock, it would carry the old time.
+    const timespec later[2] = {{0, UTIME_OMIT}, {time(nullptr) + 10, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), later, 0), 0);
+    std::u16string why;
+    EXPECT_FALSE(SaveChannelSettings(store, table, 4, &why)) << changed;
+    EXPECT_NE(why.find(u"changed by another program"), std::u16string::npos) << Utf16ToUtf8(why);
+    EXPECT_EQ(ReadBytes(path), changed);
+  }
 }
 
 // Killed at any moment, a save leaves the old file or the new one, and the

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <string>
 #include <utility>
@@ -92,6 +93,100 @@ TEST(SaveRules, ALinkIsWrittenThroughOnlyWhereItsOwnerOwnsTheTarget) {
         EXPECT_NE(why.find(u"symbolic link"), std::u16string::npos) << Utf16ToUtf8(why);
       }
     }
+  }
+}
+
+// The swap another user makes in their own folder, at the Nth call the save
+// makes through the seam: their folder exchanged for a link to the victim's.
+std::atomic<int> g_callsToSwap{0};
+std::string g_swapFolder;
+std::string g_swapLink;
+
+Fault SwapAtNthCall(SystemCall /*call*/) {
+  if (g_callsToSwap.fetch_sub(1) == 1) {
+    renameat2(AT_FDCWD, g_swapFolder.c_str(), AT_FDCWD, g_swapLink.c_str(), RENAME_EXCHANGE);
+  }
+  return {};
+}
+
+struct Owned {
+  std::string Bytes;
+  uid_t Owner;
+  gid_t Group;
+  mode_t Mode;
+  bool operator==(const Owned&) const = default;
+};
+
+Owned OwnedOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+  return Owned{ReadBytes(path), st.st_uid, st.st_gid, st.st_mode};
+}
+
+void GiveAway(const std::string& path, uid_t owner) {
+  ASSERT_EQ(lchown(path.c_str(), owner, owner), 0) << path;
+}
+
+// A link in a shared folder leads into another user's folder, which they
+// swap for a link to the victim's folder while the save runs: at every
+// moment of the save in turn. The victim's file keeps its bytes, owner and
+// mode, and no temporary lands beside it. As root the victim is root and
+// the other user nobody; otherwise both are this user.
+TEST(SaveRules, AFolderSwappedForALinkMidSaveNeverLeadsTheWriteThere) {
+  const uid_t attacker = geteuid() == kRoot ? kNobody : geteuid();
+  for (const Writer& writer : kWriters) {
+    int moments = 0;
+    for (int nth = 1; moments == 0; ++nth) {
+      SCOPED_TRACE(std::string(writer.Name) + ", the folder swapped at call " + std::to_string(nth));
+      TempDir shared;
+      TempDir victim;
+      TempDir other;
+      ASSERT_EQ(chmod(shared.Path().c_str(), 01777), 0);
+      WriteBytes(victim.File("passwd"), "root:x:0:0\n");
+      ASSERT_EQ(chmod(victim.File("passwd").c_str(), 0644), 0);
+      ASSERT_EQ(mkdir(other.File("d").c_str(), 0755), 0);
+      WriteBytes(other.File("d/passwd"), "theirs\n");
+      ASSERT_EQ(symlink(victim.Path().c_str(), other.File("swap").c_str()), 0);
+      const std::string name = writer.Write == ExportTo ? "run.dif" : "quarn2dif.ini";
+      ASSERT_EQ(symlink(other.File("d/passwd").c_str(), shared.File(name).c_str()), 0);
+      for (const char* theirs : {"", "d", "d/passwd", "swap"}) GiveAway(other.File(theirs), attacker);
+      GiveAway(shared.File(name), attacker);
+      const Owned before = OwnedOf(victim.File("passwd"));
+
+      g_swapFolder = other.File("d");
+      g_swapLink = other.File("swap");
+      g_callsToSwap = nth;
+      SetFaultHook(SwapAtNthCall);
+      std::u16string why;
+      writer.Write(shared, name, why);
+      SetFaultHook(nullptr);
+      if (g_callsToSwap > 0) moments = nth - 1;  // the save made fewer calls: every moment was tried
+
+      EXPECT_EQ(OwnedOf(victim.File("passwd")), before);
+      EXPECT_EQ(FolderEntries(victim.Path()), std::vector<std::string>{"passwd"});
+      if (::testing::Test::HasFailure()) return;
+    }
+    EXPECT_GT(moments, 10);
+  }
+}
+
+// A file system without rename-without-replace falls back to a new link;
+// only one without links goes on to look at the name, then take it.
+TEST(SaveRules, ALinkThatFailsIsAFailure) {
+  for (const Writer& writer : kWriters) {
+    SCOPED_TRACE(writer.Name);
+    TempDir dir;
+    const std::string name = writer.Write == ExportTo ? "run.dif" : "quarn2dif.ini";
+    std::u16string why;
+    {
+      FaultPlan plan;
+      plan.FailAt(SystemCall::Rename, 1, Fault{Fault::Kind::Error, EINVAL});
+      plan.FailAt(SystemCall::Link, 1, Fault{Fault::Kind::Error, EIO});
+      EXPECT_FALSE(writer.Write(dir, name, why));
+      EXPECT_TRUE(plan.Struck());
+    }
+    EXPECT_FALSE(FileExists(dir.File(name)));
+    for (const std::string& entry : FolderEntries(dir.Path())) EXPECT_NE(entry.rfind(".quarn2dif-", 0), 0u) << entry;
   }
 }
 
