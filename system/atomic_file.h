@@ -31,7 +31,7 @@ struct AtomicFile {
   // later step acts in that folder, so what was checked is what is written.
   FileHandle Folder;
   NativeName Leaf;
-  NativeName TempName;  // within Folder where there is one, else whole
+  NativeName TempName;    // within Folder where there is one, else whole
   bool Replaces = false;  // a file of the final name stood there when it began
   bool Named = false;     // the whole file has its final name
   int Error = 0;          // the first failure's system error number; 0 while all is well

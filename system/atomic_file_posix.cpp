@@ -31,7 +31,8 @@ int OpenFolder(int at, const char* name, bool followLinks) {
 // path could be swapped for a link to another one after it was checked.
 // ELOOP or ENOTDIR where a step is a link.
 FileHandle OpenLinkFolder(int linkFolder, std::string_view path) {
-  FileHandle folder(NativeHandle{OpenFolder(path.starts_with('/') ? AT_FDCWD : linkFolder, path.starts_with('/') ? "/" : ".", false)});
+  FileHandle folder(NativeHandle{
+      OpenFolder(path.starts_with('/') ? AT_FDCWD : linkFolder, path.starts_with('/') ? "/" : ".", false)});
   while (folder.Open() && !path.empty()) {
     const size_t slash = path.find('/');
     const std::string step(path.substr(0, slash));
@@ -85,7 +86,8 @@ bool FollowLinks(AtomicFile& file, struct stat& end) {
     const std::string_view path(target, static_cast<size_t>(n));
     linkOwners.push_back(st.st_uid);
     const size_t slash = path.rfind('/');
-    const std::string_view folderPart = slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
+    const std::string_view folderPart =
+        slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1);
     FileHandle next = OpenLinkFolder(file.Folder.Native(), folderPart);
     if (!next.Open()) {
       if (errno == ELOOP || errno == ENOTDIR) {

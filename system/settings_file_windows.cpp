@@ -35,7 +35,7 @@ SettingsAccess ReadAll(HANDLE handle, SettingsFile& file, std::string& bytes, Se
 // Missing is no settings file; anything else that keeps one from being read is a failure.
 SettingsAccess NotOpened(SettingsFile& file, DWORD error) {
   return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? SettingsAccess::Unavailable
-                                                                         : Unreadable(file, error);
+                                                                        : Unreadable(file, error);
 }
 
 }  // namespace

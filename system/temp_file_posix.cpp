@@ -161,8 +161,8 @@ NativeHandle CreateTemporary(const FileHandle& folder, const NativeName& /*folde
     name = TemporaryName<char>(self, g_counter.fetch_add(1));
     Slot* const slot = Claim(name, folder.Native());
     if (slot == nullptr) break;
-    const int fd = sys::OpenAt(folder.Native(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                               static_cast<mode_t>(mode));
+    const int fd =
+        sys::OpenAt(folder.Native(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
     if (fd >= 0) {
       slot->Fd.store(fd);
       int expected = kCreating;

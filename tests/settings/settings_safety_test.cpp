@@ -159,7 +159,8 @@ TEST(SettingsSafety, NoSaveWritesAFileTheNextRunWouldRefuse) {
   TempDir dir;
   const std::string path = dir.File("quarn2dif.ini");
   std::string bytes = "[Channel1]\nName=Big\n";
-  while (bytes.size() < (size_t{1} << 20)) bytes += "; " + std::string(std::min<size_t>(60, (size_t{1} << 20) - bytes.size()), 'x') + "\n";
+  while (bytes.size() < (size_t{1} << 20))
+    bytes += "; " + std::string(std::min<size_t>(60, (size_t{1} << 20) - bytes.size()), 'x') + "\n";
   bytes.resize(size_t{1} << 20);
   bytes.back() = '\n';
   WriteBytes(path, bytes);

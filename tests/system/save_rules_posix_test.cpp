@@ -123,9 +123,7 @@ Owned OwnedOf(const std::string& path) {
   return Owned{ReadBytes(path), st.st_uid, st.st_gid, st.st_mode};
 }
 
-void GiveAway(const std::string& path, uid_t owner) {
-  ASSERT_EQ(lchown(path.c_str(), owner, owner), 0) << path;
-}
+void GiveAway(const std::string& path, uid_t owner) { ASSERT_EQ(lchown(path.c_str(), owner, owner), 0) << path; }
 
 // A link in a shared folder leads into another user's folder, which they
 // swap for a link to the victim's folder while the save runs: at every

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "app/program_state.h"
+#include "system/atomic_file.h"
 #include "system/log_file.h"
 #include "system/program_arguments.h"
 #include "system/settings_place.h"
@@ -90,6 +91,55 @@ TEST(WindowsFiles, AReadOnlyExportIsNotReplaced) {
   // Writable again, it is replaced.
   EXPECT_TRUE(Convert(dir.File("run.csv")).Ok);
   EXPECT_NE(ReadBytes(dir.File("run.dif")), "old");
+}
+
+// A spreadsheet showing the old export holds it without letting it be
+// replaced: refused, with nothing of the attempt left in the folder.
+TEST(WindowsFiles, AnExportHeldOpenByAReaderIsRefusedAndLeavesNothing) {
+  TempDir dir;
+  WriteBytes(dir.File("run.csv"), LogBytes(2));
+  WriteBytes(dir.File("run.dif"), "old");
+  const HANDLE reader = CreateFileW(W(dir.File("run.dif")).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  const ExportResult result = Convert(dir.File("run.csv"));
+  CloseHandle(reader);
+  EXPECT_FALSE(result.Ok);
+  EXPECT_EQ(ReadBytes(dir.File("run.dif")), "old");
+  EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"run.csv", "run.dif"}));
+}
+
+// An output that is a symbolic link is never replaced by a file: its target
+// stays where it is, with its bytes.
+TEST(WindowsFiles, AnOutputThatIsALinkIsRefused) {
+  TempDir dir;
+  WriteBytes(dir.File("run.csv"), LogBytes(2));
+  WriteBytes(dir.File("target.dif"), "old");
+  if (CreateSymbolicLinkW(W(dir.File("run.dif")).c_str(), L"target.dif",
+                          SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) == 0) {
+    GTEST_SKIP() << "this system makes no symbolic link here (error " << GetLastError() << ")";
+  }
+  if ((GetFileAttributesW(W(dir.File("run.dif")).c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    GTEST_SKIP() << "this system shows the link as the file it leads to (Wine 8 does): no program can tell";
+  }
+  const ExportResult result = Convert(dir.File("run.csv"));
+  EXPECT_FALSE(result.Ok);
+  EXPECT_NE(result.Reason.find(u"symbolic link"), std::u16string::npos);
+  EXPECT_NE(GetFileAttributesW(W(dir.File("run.dif")).c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+  EXPECT_EQ(ReadBytes(dir.File("target.dif")), "old");
+}
+
+// A process that ends without its cleanup (the console closed, a shutdown,
+// killed) closes its handles: the temporary goes with its handle.
+TEST(WindowsFiles, ATemporaryGoesWithItsHandle) {
+  TempDir dir;
+  AtomicFile file;
+  ASSERT_TRUE(BeginAtomic(U(dir.File("run.dif")), AtomicTarget::ReplaceOrCreate, file));
+  ASSERT_TRUE(WriteAtomic(file, "bytes", 5));
+  EXPECT_EQ(FolderEntries(dir.Path()).size(), 1u);
+  ForgetTemporaryHandle(file.TempName);
+  ASSERT_TRUE(file.File.Close());  // as the system closes a process's handles at its end
+  EXPECT_TRUE(FolderEntries(dir.Path()).empty());
 }
 
 TEST(WindowsFiles, NeverReplacesTheLogThroughAHardLink) {
