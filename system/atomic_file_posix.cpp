@@ -156,6 +156,8 @@ bool RenameWithoutReplacing(const AtomicFile& file) {
     return true;
   }
   // Only a file system without links (a share) goes on; any other failure is one.
+  // ENOTSUP and EOPNOTSUPP are one number on Linux, two on other systems.
+  // NOLINTNEXTLINE(misc-redundant-expression)
   if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != ENOSYS) return false;
   // The name is looked at, then taken.
   struct stat st {};
