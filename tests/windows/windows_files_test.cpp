@@ -119,8 +119,10 @@ TEST(WindowsFiles, AnOutputThatIsALinkIsRefused) {
                           SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) == 0) {
     GTEST_SKIP() << "this system makes no symbolic link here (error " << GetLastError() << ")";
   }
-  if ((GetFileAttributesW(W(dir.File("run.dif")).c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
-    GTEST_SKIP() << "this system shows the link as the file it leads to (Wine 8 does): no program can tell";
+  // Wine 8.0 answers success and makes nothing, and shows a Linux link as the file it leads to.
+  const DWORD attributes = GetFileAttributesW(W(dir.File("run.dif")).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    GTEST_SKIP() << "this system makes no symbolic link that a program can see";
   }
   const ExportResult result = Convert(dir.File("run.csv"));
   EXPECT_FALSE(result.Ok);
