@@ -24,7 +24,7 @@ bool ReplaceSettingsFile(SettingsFile& held, std::u16string_view path, const std
   // Only the file this run holds, as it was read: another copy's save may have
   // put a new one there, another program may have written into it.
   const auto sameFile = [&held](const AtomicFile& file) -> std::u16string {
-    if (!HeldFileIsReplaced(held.File, file)) return u"replaced by another program meanwhile";
+    if (!HeldFileIsTarget(held.File, file)) return u"replaced by another program meanwhile";
     if (StampOf(held.File) != held.Read) return u"changed by another program since it was read: nothing was written";
     return {};
   };

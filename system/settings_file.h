@@ -60,7 +60,7 @@ namespace settings_file {
 // Whether name leads to the file held.
 bool HeldFileIsAt(const FileHandle& held, const NativeName& name);
 // Whether the file about to be replaced is the file held.
-bool HeldFileIsReplaced(const FileHandle& held, const AtomicFile& file);
+bool HeldFileIsTarget(const FileHandle& held, const AtomicFile& file);
 // The held file as it is now; Size -1 when the system does not say.
 SettingsStamp StampOf(const FileHandle& held);
 // The hold ends where the system replaces no file held open.

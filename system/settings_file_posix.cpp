@@ -95,7 +95,7 @@ bool settings_file::HeldFileIsAt(const FileHandle& held, const NativeName& name)
          open.st_dev == now.st_dev && open.st_ino == now.st_ino;
 }
 
-bool settings_file::HeldFileIsReplaced(const FileHandle& held, const AtomicFile& file) {
+bool settings_file::HeldFileIsTarget(const FileHandle& held, const AtomicFile& file) {
   struct stat open {};
   struct stat now {};
   return sys::HandleStat(held.Native(), &open) == 0 &&

@@ -80,7 +80,7 @@ void CloseSettingsFile(SettingsFile& file) {
 // it while it is held: the name still leads to it.
 bool settings_file::HeldFileIsAt(const FileHandle& held, const NativeName& /*name*/) { return held.Open(); }
 
-bool settings_file::HeldFileIsReplaced(const FileHandle& held, const AtomicFile& file) {
+bool settings_file::HeldFileIsTarget(const FileHandle& held, const AtomicFile& file) {
   return HeldFileIsAt(held, file.FinalName);
 }
 
