@@ -41,14 +41,18 @@ std::vector<WindowControl> WindowControls(int32_t columnCount) {
   return controls;
 }
 
+std::u16string ChannelCalled(std::u16string_view channelName) {
+  while (!channelName.empty() && channelName.front() == u' ') channelName.remove_prefix(1);
+  while (!channelName.empty() && channelName.back() == u' ') channelName.remove_suffix(1);
+  return channelName.empty() ? std::u16string(u"unnamed") : std::u16string(channelName);
+}
+
 std::u16string AccessibleName(int id, std::u16string_view channelName, int32_t color) {
   // In the order of a row's bases, 100 to 150.
   static constexpr std::u16string_view kWhat[] = {u"enabled", u"name", u"unit", u"colour", u"minimum", u"maximum"};
   const int column = std::clamp(id / 10 - kEnabledBoxBase / 10, 0, static_cast<int>(std::size(kWhat)) - 1);
-  while (!channelName.empty() && channelName.front() == u' ') channelName.remove_prefix(1);
-  while (!channelName.empty() && channelName.back() == u' ') channelName.remove_suffix(1);
   std::u16string name = u"Row " + Utf8ToUtf16(std::to_string(id % 10)) + u", ";
-  name += channelName.empty() ? std::u16string(u"unnamed") : std::u16string(channelName);
+  name += ChannelCalled(channelName);
   name += u": ";
   name += kWhat[column];
   if (id / 10 == kColorSwatchBase / 10) name += u", " + ColourWords(color);

@@ -87,6 +87,9 @@ struct Rgb {
 Rgb RgbOf(int32_t color);
 int32_t ColorOf(const Rgb& rgb);
 
+// A channel as people are told of it: its name without the spaces around
+// it, or "unnamed".
+std::u16string ChannelCalled(std::u16string_view channelName);
 // A colour (0x00BBGGRR) in words, the nearest of a few everyone knows, and in
 // numbers: "red (255, 0, 0)".
 std::u16string ColourWords(int32_t color);

@@ -24,8 +24,14 @@ void NameRow(WindowPresenter& p, int k) {
   }
 }
 
+// A Min or Max that holds no number is marked, and its warning comes first
+// in what a screen reader says of it, ahead of the colour key.
 void MarkRange(WindowPresenter& p, int id) {
-  if (p.View.MarkField) p.View.MarkField(id, RangeProblem(p.View.Text(id)));
+  const std::u16string why = RangeProblem(p.View.Text(id));
+  if (p.View.MarkField) p.View.MarkField(id, why);
+  if (!p.View.Describe) return;
+  const std::u16string key(kFieldDescription);
+  p.View.Describe(id, why.empty() ? key : why + u" " + key);
 }
 
 void ShowRow(WindowPresenter& p, int k) {
@@ -79,11 +85,13 @@ int RowCount(const ProgramState& state) { return std::max(UsedSlots(state.Log.Co
 
 void ShowTable(WindowPresenter& p) {
   for (int k = 1; k <= RowCount(p.State); ++k) {
-    ShowRow(p, k);
-    if (!p.View.Describe) continue;
-    for (const int base : {kNameFieldBase, kUnitFieldBase, kMinFieldBase, kMaxFieldBase}) {
-      p.View.Describe(base + k, std::u16string(kFieldDescription));
+    // Every control that takes focus in a row answers F4; Min and Max are described as they are marked.
+    if (p.View.Describe) {
+      for (const int base : {kEnabledBoxBase, kNameFieldBase, kUnitFieldBase}) {
+        p.View.Describe(base + k, std::u16string(kFieldDescription));
+      }
     }
+    ShowRow(p, k);
   }
 }
 
@@ -121,6 +129,10 @@ void ColourKey(WindowPresenter& p, int id) {
     return;
   }
   ControlClicked(p, kColorSwatchBase + k);
+}
+
+void EscapeKey(WindowPresenter& p) {
+  if (!p.Closed) p.View.Close();
 }
 
 void WindowClosed(WindowPresenter& p) { p.Closed = true; }

@@ -47,6 +47,8 @@ void ControlClicked(WindowPresenter& p, int id, bool checked = false);
 void TextEdited(WindowPresenter& p, int id);
 // F4 or Ctrl+Space on a row's control id: its row's colour picker.
 void ColourKey(WindowPresenter& p, int id);
+// Escape anywhere in the window: it closes, as its close button does.
+void EscapeKey(WindowPresenter& p);
 // The close event came: later clicks change nothing.
 void WindowClosed(WindowPresenter& p);
 // The export's progress: drawn at most every 50 ms, and always at maximum.

@@ -175,8 +175,8 @@ void WarnOfRanges(const ProgramState& state, Run& run) {
       const std::u16string problem = RangeProblem(*text);
       const std::u16string said = c.Name + u"\n" + field + u"\n" + *text;
       if (problem.empty() || !run.Warned.insert(said).second) continue;
-      Complain("warning: channel " + std::to_string(k) + " (" + Utf16ToUtf8(c.Name) + "), " + Utf16ToUtf8(field) +
-               " \"" + Utf16ToUtf8(*text) + "\": " + Utf16ToUtf8(problem));
+      Complain("warning: channel " + std::to_string(k) + " (" + Utf16ToUtf8(ChannelCalled(c.Name)) + "), " +
+               Utf16ToUtf8(field) + " \"" + Utf16ToUtf8(*text) + "\": " + Utf16ToUtf8(problem));
     }
   }
 }

@@ -77,8 +77,9 @@ int wmain(int argc, wchar_t** argv) {
   // getopt_long reads UTF-8; the texts come back from it unchanged.
   std::vector<std::string> arguments;
   for (int i = 0; i < argc; ++i) {
-    // "/?" asks for the help, as every Windows console tool answers it.
-    if (i > 0 && std::wstring_view(argv[i]) == L"/?") {
+    // "/?", "/h" and "-?" ask for the help, as Windows console tools answer them.
+    const std::wstring_view given(argv[i]);
+    if (i > 0 && (given == L"/?" || given == L"/h" || given == L"/H" || given == L"-?")) {
       arguments.emplace_back("--help");
       continue;
     }

@@ -12,8 +12,13 @@ class SwatchAccessible : public QAccessibleWidget {
   explicit SwatchAccessible(ColorSwatch* swatch) : QAccessibleWidget(swatch, QAccessible::Button) {}
 
   QStringList actionNames() const override { return {pressAction()}; }
+  // A screen reader's press returns at once: the modal colour picker opens
+  // from the event loop, not inside the reader's call.
   void doAction(const QString& name) override {
-    if (name == pressAction()) static_cast<ColorSwatch*>(widget())->Press();
+    if (name != pressAction()) return;
+    auto* swatch = static_cast<ColorSwatch*>(widget());
+    QMetaObject::invokeMethod(
+        swatch, [swatch] { swatch->Press(); }, Qt::QueuedConnection);
   }
 };
 

@@ -155,8 +155,6 @@ WindowView SettingsWindow::View() {
       field->setPalette(QPalette());
     }
     field->setToolTip(ToQString(why));
-    field->setAccessibleDescription(why.empty() ? ToQString(kFieldDescription)
-                                                : ToQString(why) + QLatin1Char(' ') + ToQString(kFieldDescription));
   };
   view.SetEnabled = [this](int id, bool enabled) { Control(id)->setEnabled(enabled); };
   view.ShowProgress = [this](int32_t position) { status_->ShowProgress(position); };
@@ -203,6 +201,10 @@ bool SettingsWindow::eventFilter(QObject* watched, QEvent* event) {
   const int id = watched->property("ControlId").toInt();
   if (key->key() == Qt::Key_F4 || (key->key() == Qt::Key_Space && key->modifiers() == Qt::ControlModifier)) {
     ColourKey(presenter_, id);
+    return true;
+  }
+  if (key->key() == Qt::Key_Escape) {
+    EscapeKey(presenter_);
     return true;
   }
   if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&

@@ -111,7 +111,11 @@ void SettingsWindow::Build() {
     if (c.Kind == ControlKind::CheckBox) SetWindowSubclass(control, CheckBoxProcedure, 0, 0);
     if (c.Kind == ControlKind::Swatch) {
       const int id = c.Id;
-      names_.Attach(control, [this, id] { ControlClicked(presenter_, id); });
+      // A screen reader's press returns at once: the modal colour picker
+      // opens from the message loop, not inside the reader's call.
+      names_.Attach(control, [this, id, control] {
+        PostMessageW(window_, WM_COMMAND, MAKEWPARAM(id, STN_CLICKED), reinterpret_cast<LPARAM>(control));
+      });
     } else {
       names_.Attach(control);
     }
@@ -284,13 +288,11 @@ WindowView SettingsWindow::View() {
       if (!wasMarked) return;
       marks_.erase(id);
       SendMessageW(fieldTip_, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-      names_.Describe(field, Wide(kFieldDescription));
     } else {
       std::wstring& text = marks_[id];
       text = Wide(why);
       tool.lpszText = text.data();
       SendMessageW(fieldTip_, wasMarked ? TTM_UPDATETIPTEXTW : TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-      names_.Describe(field, text + L" " + Wide(kFieldDescription));
     }
     InvalidateRect(field, nullptr, TRUE);
   };
@@ -307,6 +309,10 @@ bool SettingsWindow::TakeKey(HWND control, WPARAM key, bool controlDown) {
   const int id = GetDlgCtrlID(control);
   if (key == VK_F4 || (key == VK_SPACE && controlDown)) {
     ColourKey(presenter_, id);
+    return true;
+  }
+  if (key == VK_ESCAPE) {
+    EscapeKey(presenter_);
     return true;
   }
   if (key == VK_RETURN && (id == kConvertButtonId || id == kResetButtonId)) {

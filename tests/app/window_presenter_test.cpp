@@ -25,6 +25,7 @@ struct Recorded {
   std::map<int, int32_t> Colors;
   std::map<int, std::u16string> Names;
   std::map<int, std::u16string> Marks;  // the tooltip of a marked field; "" when unmarked
+  std::map<int, std::u16string> Descriptions;
   std::map<int, bool> Enabled;
   std::vector<int32_t> Progress;
   std::vector<int32_t> PickerOpenedWith;
@@ -41,6 +42,7 @@ WindowView RecordingView(Recorded& r) {
   v.ShowColor = [&r](int id, int32_t color) { r.Colors[id] = color; };
   v.NameControl = [&r](int id, const std::u16string& name) { r.Names[id] = name; };
   v.MarkField = [&r](int id, const std::u16string& why) { r.Marks[id] = why; };
+  v.Describe = [&r](int id, const std::u16string& text) { r.Descriptions[id] = text; };
   v.SetEnabled = [&r](int id, bool enabled) { r.Enabled[id] = enabled; };
   v.ShowProgress = [&r](int32_t position) { r.Progress.push_back(position); };
   v.PickColor = [&r](int32_t current) {
@@ -104,15 +106,30 @@ TEST(WindowPresenter, NamesFollowTheRowAsItNowReads) {
   EXPECT_EQ(w.Seen.PickerOpenedWith.size(), 1u);
 }
 
+// Marked while it holds no number, and said so first in what a screen
+// reader reads of it, typed or saved so: a saved range is the usual way.
 TEST(WindowPresenter, ARangeThatIsNoNumberIsMarkedWhileItHoldsOne) {
   Opened w;
+  const std::u16string key(kFieldDescription);
   EXPECT_EQ(w.Seen.Marks[kMinFieldBase + 1], u"");
   w.Seen.Texts[kMinFieldBase + 1] = u"0,6";
   TextEdited(w.Presenter, kMinFieldBase + 1);
-  EXPECT_NE(w.Seen.Marks[kMinFieldBase + 1], u"");
+  const std::u16string why = w.Seen.Marks[kMinFieldBase + 1];
+  EXPECT_NE(why, u"");
+  EXPECT_EQ(w.Seen.Descriptions[kMinFieldBase + 1], why + u" " + key);
   w.Seen.Texts[kMinFieldBase + 1] = u"0.6";
   TextEdited(w.Presenter, kMinFieldBase + 1);
   EXPECT_EQ(w.Seen.Marks[kMinFieldBase + 1], u"");
+  EXPECT_EQ(w.Seen.Descriptions[kMinFieldBase + 1], key);
+
+  w.State.Table[2].Max = u"9O";
+  ShowTable(w.Presenter);
+  EXPECT_NE(w.Seen.Marks[kMaxFieldBase + 2], u"");
+  EXPECT_EQ(w.Seen.Descriptions[kMaxFieldBase + 2], w.Seen.Marks[kMaxFieldBase + 2] + u" " + key);
+  // Every control of a row that takes focus answers F4, and says so.
+  for (const int base : {kEnabledBoxBase, kNameFieldBase, kUnitFieldBase, kMinFieldBase}) {
+    EXPECT_EQ(w.Seen.Descriptions[base + 2], key) << base;
+  }
 }
 
 // From "Convert" on, the table is the one the later logs take: every control

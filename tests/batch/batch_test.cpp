@@ -436,6 +436,12 @@ TEST(BatchConverter, WarnsOfRangesThatAreNoNumbers) {
                                                 "quarn2dif-batch: warning: channel 1 (Lambda), Max \"1,5\""}));
   EXPECT_NE(o.Err.find("LibreOffice Calc stops reading"), std::string::npos);
   EXPECT_NE(ReadBytes(dir.File("a.dif")).find("\r\n0,0,6\r\nV\r\n"), std::string::npos);
+
+  // A channel without a name is called as the window calls it.
+  WriteBytes(dir.File("unnamed.ini"), "[Channel2]\nName =\nMax = 1,5\n");
+  const Output unnamed = RunBatch({"--settings", dir.File("unnamed.ini"), a});
+  EXPECT_EQ(unnamed.Err.substr(0, unnamed.Err.find(": Not a number")),
+            "quarn2dif-batch: warning: channel 2 (unnamed), Max \"1,5\"");
 }
 
 // ulimit -f: a file that outgrows the limit is a write error, reported as a

@@ -404,6 +404,8 @@ TEST(SettingsWindow, ScreenReadersHearEachControlAsItsRowNowReads) {
   };
   ASSERT_NE(swatch->actionInterface(), nullptr);
   swatch->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(opened, 0);  // the reader's call returned before the modal picker opened
+  QCoreApplication::processEvents();
   EXPECT_EQ(opened, 1);
   EXPECT_EQ(AccessibleName(w.Window->Control(132)), QStringLiteral("Row 2, RPM: colour, red (255, 0, 0)"));
   EXPECT_EQ(AccessibleName(w.Window->Status()->ProgressBar()), ToQString(kProgressName));
@@ -431,6 +433,25 @@ TEST(SettingsWindow, EverythingIsReachedByKeyboard) {
   EXPECT_EQ(w.State.Table[1].Enabled, 1);  // Reset pressed
   QTest::keyClick(w.Get<QPushButton>(kConvertButtonId), Qt::Key_Enter);
   EXPECT_TRUE(FileExists(w.Dir.File("log.dif")));  // Convert pressed
+}
+
+// Escape in any control closes the window as its close button does.
+TEST(SettingsWindow, EscapeClosesTheWindow) {
+  OpenWindow w(Columns(2));
+  struct CloseSeen : QObject {
+    int Count = 0;
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+      if (event->type() == QEvent::Close) ++Count;
+      return false;
+    }
+  } seen;
+  w.Window->installEventFilter(&seen);
+  QTest::keyClick(w.Get<QLineEdit>(121), Qt::Key_Escape);
+  QCoreApplication::sendPostedEvents();
+  EXPECT_EQ(seen.Count, 1);
+  w.Window->removeEventFilter(&seen);
+  w.Window->RunUntilClosed();  // returns: the window was closed
+  EXPECT_FALSE(FileExists(w.Dir.File("log.dif")));
 }
 
 // A Min typed with a decimal comma is marked while it holds it, with a

@@ -182,14 +182,22 @@ TEST(Win32Window, ScreenReadersHearEachControlAsItsRowNowReads) {
   EXPECT_EQ(ReadAccessible(w.At(101)).Name, L"Row 1, AFR front: enabled");
   EXPECT_EQ(ReadAccessible(w.At(141)).Name, L"Row 1, AFR front: minimum");
   w.Dialogs.PickerAnswer = 0x0000FF;
-  ReadAccessible(w.At(131), true);  // pressed by the reader
+  ReadAccessible(w.At(131), true);                  // pressed by the reader
+  EXPECT_TRUE(w.Dialogs.PickerOpenedWith.empty());  // its call returned before the modal picker opened
+  for (MSG message; PeekMessageW(&message, w.Window->Handle(), 0, 0, PM_REMOVE) != 0;) DispatchMessageW(&message);
   EXPECT_EQ(w.Dialogs.PickerOpenedWith.size(), 1u);
   EXPECT_EQ(ReadAccessible(w.At(131)).Name, L"Row 1, AFR front: colour, red (255, 0, 0)");
 }
 
-// F4 or Ctrl+Space on a row's control opens its picker; Enter on a button presses it.
+// F4 or Ctrl+Space on a row's control opens its picker; Enter on a button
+// presses it; Escape closes the window.
 TEST(Win32Window, EverythingIsReachedByKeyboard) {
   OpenWindow w(2);
+  EXPECT_FALSE(w.ClosePosted());
+  EXPECT_TRUE(w.Window->TakeKey(w.At(121), VK_ESCAPE, false));
+  EXPECT_TRUE(w.ClosePosted());  // Escape closes, as the close button does
+  MSG escaped;
+  PeekMessageW(&escaped, w.Window->Handle(), WM_CLOSE, WM_CLOSE, PM_REMOVE);
   EXPECT_TRUE(w.Window->TakeKey(w.At(122), VK_F4, false));
   EXPECT_TRUE(w.Window->TakeKey(w.At(101), VK_SPACE, true));
   EXPECT_FALSE(w.Window->TakeKey(w.At(101), VK_SPACE, false));  // Space alone ticks the box

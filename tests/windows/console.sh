@@ -46,7 +46,9 @@ $folder\\b.dif" ] || fail "*.csv listed as '$out'"
 run 'none*.csv'
 [ "$code" = 1 ] || fail "none*.csv: exit $code"
 case "$err" in *'none*.csv: cannot be read'*) ;; *) fail "none*.csv: '$err'" ;; esac
-run /?
-[ "$code" = 0 ] || fail "/?: exit $code: $err"
-case "$out" in "Usage: quarn2dif-batch"*) ;; *) fail "/? printed '$out'" ;; esac
-echo "relative names, wildcards, case, separators and /? as a Windows console tool"
+for asked in /? /h /H -?; do
+  run "$asked"
+  [ "$code" = 0 ] || fail "$asked: exit $code: $err"
+  case "$out" in "Usage: quarn2dif-batch"*) ;; *) fail "$asked printed '$out'" ;; esac
+done
+echo "relative names, wildcards, case, separators and /?, /h, -? as a Windows console tool"
