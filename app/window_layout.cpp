@@ -41,6 +41,26 @@ std::vector<WindowControl> WindowControls(int32_t columnCount) {
   return controls;
 }
 
+AccessibleRole RoleOf(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::Heading:
+      return AccessibleRole::Label;
+    case ControlKind::CheckBox:
+      return AccessibleRole::CheckBox;
+    case ControlKind::TextField:
+      return AccessibleRole::Text;
+    case ControlKind::Swatch:
+    case ControlKind::Button:
+      return AccessibleRole::PushButton;
+  }
+  return AccessibleRole::Label;
+}
+
+std::u16string ProgressValue(int64_t position, int64_t maximum) {
+  const int64_t percent = maximum > 0 ? std::clamp<int64_t>(position * 100 / maximum, 0, 100) : 0;
+  return Utf8ToUtf16(std::to_string(percent)) + u"%";
+}
+
 std::u16string ChannelCalled(std::u16string_view channelName) {
   while (!channelName.empty() && channelName.front() == u' ') channelName.remove_prefix(1);
   while (!channelName.empty() && channelName.back() == u' ') channelName.remove_suffix(1);

@@ -69,6 +69,12 @@ Handle ControlWithId(const std::vector<PlacedControl<Handle>>& placed, int id) {
   return Handle{};
 }
 
+// What a screen reader is told a control is, whatever draws it.
+enum class AccessibleRole { Label, CheckBox, Text, PushButton, ProgressBar, StatusBar };
+AccessibleRole RoleOf(ControlKind kind);
+// A progress bar's value as a screen reader says it: "45%".
+std::u16string ProgressValue(int64_t position, int64_t maximum);
+
 // What a screen reader says for a row's control: the row, the channel as its
 // name field now reads, and what the control is ("Row 3, Lambda: enabled",
 // "Row 3, Lambda: colour, red (255, 0, 0)"); color is read for a swatch.

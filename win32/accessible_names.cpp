@@ -14,6 +14,54 @@ using Entry = AccessibleNames::Entry;
 
 bool Self(const VARIANT& child) { return child.vt == VT_I4 && child.lVal == CHILDID_SELF; }
 
+long SystemRole(AccessibleRole role) {
+  switch (role) {
+    case AccessibleRole::Label:
+      return ROLE_SYSTEM_STATICTEXT;
+    case AccessibleRole::CheckBox:
+      return ROLE_SYSTEM_CHECKBUTTON;
+    case AccessibleRole::Text:
+      return ROLE_SYSTEM_TEXT;
+    case AccessibleRole::PushButton:
+      return ROLE_SYSTEM_PUSHBUTTON;
+    case AccessibleRole::ProgressBar:
+      return ROLE_SYSTEM_PROGRESSBAR;
+    case AccessibleRole::StatusBar:
+      return ROLE_SYSTEM_STATUSBAR;
+  }
+  return ROLE_SYSTEM_CLIENT;
+}
+
+// The control's state as it is now: ticked, focused, disabled, hidden.
+long StateOf(const Entry& entry) {
+  HWND control = entry.Control;
+  long state = 0;
+  const bool focusable =
+      entry.Role == AccessibleRole::CheckBox || entry.Role == AccessibleRole::Text ||
+      (entry.Role == AccessibleRole::PushButton && (GetWindowLongW(control, GWL_STYLE) & WS_TABSTOP) != 0);
+  if (focusable) state |= STATE_SYSTEM_FOCUSABLE;
+  if (GetFocus() == control) state |= STATE_SYSTEM_FOCUSED;
+  if (IsWindowEnabled(control) == FALSE) state |= STATE_SYSTEM_UNAVAILABLE;
+  if (IsWindowVisible(control) == FALSE) state |= STATE_SYSTEM_INVISIBLE;
+  if (entry.Role == AccessibleRole::CheckBox && SendMessageW(control, BM_GETCHECK, 0, 0) == BST_CHECKED) {
+    state |= STATE_SYSTEM_CHECKED;
+  }
+  if (entry.Role == AccessibleRole::ProgressBar || entry.Role == AccessibleRole::Label ||
+      entry.Role == AccessibleRole::StatusBar) {
+    state |= STATE_SYSTEM_READONLY;
+  }
+  return state;
+}
+
+// A progress bar says how far it got; everything else has its standard value.
+std::wstring ValueOf(const Entry& entry) {
+  if (entry.Role != AccessibleRole::ProgressBar || entry.Control == nullptr) return {};
+  const auto position = static_cast<int64_t>(SendMessageW(entry.Control, PBM_GETPOS, 0, 0));
+  const auto maximum = static_cast<int64_t>(SendMessageW(entry.Control, PBM_GETRANGE, FALSE, 0));
+  const std::u16string value = ProgressValue(position, maximum);
+  return std::wstring(value.begin(), value.end());
+}
+
 // The standard object of a control, with what the window says of it in place
 // of what the system guesses; everything else as the standard object has it.
 // A COM object: it deletes itself at its last Release, never through a base.
@@ -65,7 +113,10 @@ class NamedAccessible final : public IAccessible {
     return *name != nullptr ? S_OK : E_OUTOFMEMORY;
   }
   HRESULT STDMETHODCALLTYPE get_accValue(VARIANT child, BSTR* value) override {
-    return standard_->get_accValue(child, value);
+    const std::wstring own = Self(child) ? ValueOf(*entry_) : std::wstring();
+    if (own.empty()) return standard_->get_accValue(child, value);
+    *value = SysAllocString(own.c_str());
+    return *value != nullptr ? S_OK : E_OUTOFMEMORY;
   }
   HRESULT STDMETHODCALLTYPE get_accDescription(VARIANT child, BSTR* description) override {
     if (!Self(child) || entry_->Description.empty()) return standard_->get_accDescription(child, description);
@@ -73,13 +124,16 @@ class NamedAccessible final : public IAccessible {
     return *description != nullptr ? S_OK : E_OUTOFMEMORY;
   }
   HRESULT STDMETHODCALLTYPE get_accRole(VARIANT child, VARIANT* role) override {
-    if (!Self(child) || !entry_->Press) return standard_->get_accRole(child, role);
+    if (!Self(child)) return standard_->get_accRole(child, role);
     role->vt = VT_I4;
-    role->lVal = ROLE_SYSTEM_PUSHBUTTON;
+    role->lVal = SystemRole(entry_->Role);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_accState(VARIANT child, VARIANT* state) override {
-    return standard_->get_accState(child, state);
+    if (!Self(child) || entry_->Control == nullptr) return standard_->get_accState(child, state);
+    state->vt = VT_I4;
+    state->lVal = StateOf(*entry_);
+    return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_accHelp(VARIANT child, BSTR* help) override {
     return standard_->get_accHelp(child, help);
@@ -151,12 +205,15 @@ AccessibleNames::~AccessibleNames() {
   for (auto& [control, entry] : entries_) {
     RemoveWindowSubclass(control, AnswerForItself, 0);
     entry->Press = nullptr;  // an object a reader still holds presses nothing
+    entry->Control = nullptr;
   }
 }
 
-void AccessibleNames::Attach(HWND control, std::function<void()> press) {
+void AccessibleNames::Attach(HWND control, AccessibleRole role, std::function<void()> press) {
   std::shared_ptr<Entry>& entry = entries_[control];
   if (!entry) entry = std::make_shared<Entry>();
+  entry->Control = control;
+  entry->Role = role;
   entry->Press = std::move(press);
   SetWindowSubclass(control, AnswerForItself, 0, reinterpret_cast<DWORD_PTR>(&entry));
 }

@@ -1,6 +1,6 @@
 // What a screen reader reads of the window's controls through MSAA: each
-// control's standard accessible object, with the name, description, role and
-// action the window gives it in place of the system's guesses (a field would
+// control's standard accessible object, with the name, description, role,
+// state, value and action the window gives it in place of the system's guesses (a field would
 // take the text of the static created before it, a checkbox without a
 // caption would have none). The control answers WM_GETOBJECT itself, which
 // Windows and Wine both ask.
@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 
+#include "app/window_layout.h"
+
 class AccessibleNames {
  public:
   AccessibleNames() = default;
@@ -20,14 +22,17 @@ class AccessibleNames {
   AccessibleNames(const AccessibleNames&) = delete;
   AccessibleNames& operator=(const AccessibleNames&) = delete;
 
-  // From now on control answers with its own object; press, when given,
-  // makes it a button that a screen reader can press.
-  void Attach(HWND control, std::function<void()> press = {});
+  // From now on control answers with its own object, its role, state and
+  // value its own (the system's standard object leaves them to Windows, and
+  // Wine fills none); press, when given, is what a screen reader's press does.
+  void Attach(HWND control, AccessibleRole role, std::function<void()> press = {});
   // Names control, and tells the screen reader that listens.
   void Name(HWND control, const std::wstring& name);
   void Describe(HWND control, const std::wstring& description);
 
   struct Entry {
+    HWND Control = nullptr;
+    AccessibleRole Role = AccessibleRole::Label;
     std::wstring Name;
     std::wstring Description;
     std::function<void()> Press;

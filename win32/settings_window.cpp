@@ -113,11 +113,11 @@ void SettingsWindow::Build() {
       const int id = c.Id;
       // A screen reader's press returns at once: the modal colour picker
       // opens from the message loop, not inside the reader's call.
-      names_.Attach(control, [this, id, control] {
+      names_.Attach(control, RoleOf(c.Kind), [this, id, control] {
         PostMessageW(window_, WM_COMMAND, MAKEWPARAM(id, STN_CLICKED), reinterpret_cast<LPARAM>(control));
       });
     } else {
-      names_.Attach(control);
+      names_.Attach(control, RoleOf(c.Kind));
     }
     controls_.push_back({c, control});
   }

@@ -56,9 +56,9 @@ StatusBar::StatusBar(HWND window, std::wstring name, std::wstring tip, bool many
       CreateWindowExW(0, PROGRESS_CLASSW, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, bar_, nullptr, instance, nullptr);
   SendMessageW(progress_, PBM_SETRANGE32, 0, maximum);
   SendMessageW(progress_, PBM_SETPOS, 0, 0);
-  names.Attach(bar_);
+  names.Attach(bar_, AccessibleRole::StatusBar);
   names.Name(bar_, Wide(kStatusName) + L": " + name_);
-  names.Attach(progress_);
+  names.Attach(progress_, AccessibleRole::ProgressBar);
   names.Name(progress_, Wide(kProgressName));
 }
 

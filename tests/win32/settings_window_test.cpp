@@ -132,6 +132,8 @@ struct Read {
   std::wstring Name;
   std::wstring Description;
   long Role = 0;
+  long State = 0;
+  std::wstring Value;
   std::wstring Action;
 };
 
@@ -158,6 +160,10 @@ Read ReadAccessible(HWND control, bool press = false) {
   if (SUCCEEDED(object->get_accDefaultAction(self, &text))) take(text, read.Action);
   VARIANT role{};
   if (SUCCEEDED(object->get_accRole(self, &role)) && role.vt == VT_I4) read.Role = role.lVal;
+  VARIANT state{};
+  if (SUCCEEDED(object->get_accState(self, &state)) && state.vt == VT_I4) read.State = state.lVal;
+  text = nullptr;
+  if (SUCCEEDED(object->get_accValue(self, &text))) take(text, read.Value);
   if (press) object->accDoDefaultAction(self);
   object->Release();
   return read;
@@ -187,6 +193,32 @@ TEST(Win32Window, ScreenReadersHearEachControlAsItsRowNowReads) {
   for (MSG message; PeekMessageW(&message, w.Window->Handle(), 0, 0, PM_REMOVE) != 0;) DispatchMessageW(&message);
   EXPECT_EQ(w.Dialogs.PickerOpenedWith.size(), 1u);
   EXPECT_EQ(ReadAccessible(w.At(131)).Name, L"Row 1, AFR front: colour, red (255, 0, 0)");
+}
+
+// Each control says what it is and how it stands, the same under Windows and
+// Wine, whose standard objects report every control as a client with no state.
+TEST(Win32Window, ScreenReadersHearRoleStateAndValue) {
+  OpenWindow w(2);
+  const Read ticked = ReadAccessible(w.At(101));
+  EXPECT_EQ(ticked.Role, ROLE_SYSTEM_CHECKBUTTON);
+  EXPECT_NE(ticked.State & STATE_SYSTEM_CHECKED, 0);
+  EXPECT_NE(ticked.State & STATE_SYSTEM_FOCUSABLE, 0);
+  SendMessageW(w.At(101), BM_CLICK, 0, 0);
+  EXPECT_EQ(ReadAccessible(w.At(101)).State & STATE_SYSTEM_CHECKED, 0);
+  EXPECT_EQ(ReadAccessible(w.At(111)).Role, ROLE_SYSTEM_TEXT);
+  for (const int button : {kConvertButtonId, kResetButtonId}) {
+    const Read read = ReadAccessible(w.At(button));
+    EXPECT_EQ(read.Role, ROLE_SYSTEM_PUSHBUTTON) << button;
+    EXPECT_EQ(read.State & STATE_SYSTEM_UNAVAILABLE, 0) << button;
+  }
+  EXPECT_EQ(ReadAccessible(w.At(131)).State & STATE_SYSTEM_FOCUSABLE, 0);  // the swatch is out of the Tab order
+  const Read progress = ReadAccessible(w.Window->ProgressBar());
+  EXPECT_EQ(progress.Role, ROLE_SYSTEM_PROGRESSBAR);
+  EXPECT_EQ(progress.Value, L"0%");
+  const auto maximum = static_cast<WPARAM>(SendMessageW(w.Window->ProgressBar(), PBM_GETRANGE, FALSE, 0));
+  SendMessageW(w.Window->ProgressBar(), PBM_SETPOS, maximum, 0);
+  EXPECT_EQ(ReadAccessible(w.Window->ProgressBar()).Value, L"100%");
+  EXPECT_EQ(ReadAccessible(w.Window->Status()).Role, ROLE_SYSTEM_STATUSBAR);
 }
 
 // F4 or Ctrl+Space on a row's control opens its picker; Enter on a button
