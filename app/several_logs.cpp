@@ -31,9 +31,11 @@ int32_t PositionOf(const ProgramState& firstLog, int32_t logIndex, int64_t n, si
 // Exports log (the run's log at logIndex) with a stretch of the bar of its
 // own; its written files join written, its failure joins problems.
 void ExportOne(ProgramState& log, const ProgramState& firstLog, int32_t logIndex, std::vector<FileId>& written,
-               std::vector<LogProblem>& problems, const std::function<void(int32_t)>& showProgress) {
+               std::vector<LogProblem>& problems, const std::function<void(int32_t)>& showProgress,
+               const std::atomic<bool>* stop) {
   ExportOptions options;
   options.WrittenBefore = written;
+  options.Stop = stop;
   const size_t rows = log.Log.LogRows.size();
   const ExportResult result = ExportTable(
       log,
@@ -61,14 +63,15 @@ bool OpenLogs(ProgramState& state, const std::vector<std::u16string>& logs) {
   return false;
 }
 
-std::vector<LogProblem> ExportAllLogs(ProgramState& state, const std::function<void(int32_t position)>& showProgress) {
+std::vector<LogProblem> ExportAllLogs(ProgramState& state, const std::function<void(int32_t position)>& showProgress,
+                                      const std::atomic<bool>* stop) {
   std::vector<LogProblem> problems = state.LeftOut;
   std::vector<FileId> written;
-  ExportOne(state, state, 0, written, problems, showProgress);
+  ExportOne(state, state, 0, written, problems, showProgress, stop);
   if (state.MoreLogs.empty()) return problems;
   // Only one log in memory: the first one's rows go before the next is read.
   state.Log.LogRows = RowList();
-  for (size_t i = 0; i < state.MoreLogs.size(); ++i) {
+  for (size_t i = 0; i < state.MoreLogs.size() && (stop == nullptr || !stop->load()); ++i) {
     const auto logIndex = static_cast<int32_t>(i + 1);
     ProgramState next;
     next.LogPath = state.MoreLogs[i];
@@ -82,7 +85,7 @@ std::vector<LogProblem> ExportAllLogs(ProgramState& state, const std::function<v
           {next.LogPath, u"its columns are not those of " + std::u16string(StatusFileName(state.LogPath))});
     } else {
       next.Table = state.Table;
-      ExportOne(next, state, logIndex, written, problems, showProgress);
+      ExportOne(next, state, logIndex, written, problems, showProgress, stop);
     }
     if (showProgress) showProgress(std::min((logIndex + 1) * kStepsPerLog, ProgressMaximum(state)));
   }

@@ -2,6 +2,7 @@
 // "Convert" converts each of them with the table as the window holds it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -18,7 +19,10 @@ bool OpenLogs(ProgramState& state, const std::vector<std::u16string>& logs);
 // left out. No file written earlier in the run is replaced. showProgress gets
 // positions from 0 to ProgressMaximum(state), once over all logs. Gives
 // everything that was not converted, LeftOut first.
-std::vector<LogProblem> ExportAllLogs(ProgramState& state, const std::function<void(int32_t position)>& showProgress);
+// Once stop is set, the export stops as an interruption stops it, and no
+// further log is read.
+std::vector<LogProblem> ExportAllLogs(ProgramState& state, const std::function<void(int32_t position)>& showProgress,
+                                      const std::atomic<bool>* stop = nullptr);
 
 // The progress bar's range: one log's rows, or a stretch for each log.
 int32_t ProgressMaximum(const ProgramState& state);

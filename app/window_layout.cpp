@@ -166,7 +166,8 @@ bool ChooseColour(ProgramState& state, int channel, int32_t chosen) {
 }
 
 std::vector<LogProblem> ConvertRows(ProgramState& state, const std::vector<RowTexts>& rows,
-                                    const std::function<void(int32_t position)>& showProgress) {
+                                    const std::function<void(int32_t position)>& showProgress,
+                                    const std::atomic<bool>* stop) {
   int32_t k = 1;
   for (const RowTexts& row : rows) {
     Channel& c = state.Table[k++];
@@ -175,7 +176,7 @@ std::vector<LogProblem> ConvertRows(ProgramState& state, const std::vector<RowTe
     c.Min = row.Min;
     c.Max = row.Max;
   }
-  return ExportAllLogs(state, showProgress);
+  return ExportAllLogs(state, showProgress, stop);
 }
 
 void ResetChannels(ProgramState& state) {

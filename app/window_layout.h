@@ -3,6 +3,7 @@
 // the program's values. The Qt and the Win32 window both render this.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -128,8 +129,9 @@ void ToggleChannel(ProgramState& state, int channel, bool checked);
 // chosen is 0x00BBGGRR, or -1 for a cancelled picker; false when nothing changed.
 bool ChooseColour(ProgramState& state, int channel, int32_t chosen);
 // Copies the rows into the table (rows[k - 1] for channel k) and exports
-// every log of the run; gives what was not converted.
+// every log of the run, up to stop; gives what was not converted.
 std::vector<LogProblem> ConvertRows(ProgramState& state, const std::vector<RowTexts>& rows,
-                                    const std::function<void(int32_t position)>& showProgress);
+                                    const std::function<void(int32_t position)>& showProgress,
+                                    const std::atomic<bool>* stop = nullptr);
 // The defaults again, with the header's names.
 void ResetChannels(ProgramState& state);

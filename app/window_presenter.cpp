@@ -59,6 +59,24 @@ void BecomeBusy(WindowPresenter& p) {
   p.View.SetEnabled(kResetButtonId, false);
 }
 
+// The export has ended (stopped, when the window was closed meanwhile): the
+// bar at its last position, what was not converted said, the window closed.
+void ExportEnded(WindowPresenter& p, int32_t last, const std::vector<LogProblem>& problems) {
+  p.Exporting = false;
+  p.View.ShowProgress(last);
+  // A file given up because the window was closed is no failure to tell of.
+  std::vector<LogProblem> told;
+  for (const LogProblem& problem : problems) {
+    if (!problem.Reason.ends_with(kExportStopped)) told.push_back(problem);
+  }
+  if (!told.empty()) p.View.ShowMessage(NotConvertedMessage(p.State, told));
+  if (p.Stop.load()) {
+    p.Closed = true;  // the close came during the export
+  } else {
+    p.View.Close();
+  }
+}
+
 void Convert(WindowPresenter& p) {
   if (p.Converted) return;
   p.Converted = true;
@@ -69,14 +87,34 @@ void Convert(WindowPresenter& p) {
                      p.View.Text(kMaxFieldBase + k)});
   }
   const int32_t maximum = ProgressMaximum(p.State);
-  int32_t last = 0;
-  const std::vector<LogProblem> problems = ConvertRows(p.State, typed, [&](int32_t position) {
-    last = position;
-    ReportProgress(p, last, maximum);
+  if (!p.View.Post) {
+    int32_t last = 0;
+    const std::vector<LogProblem> problems = ConvertRows(p.State, typed, [&](int32_t position) {
+      last = position;
+      ReportProgress(p, last, maximum);
+    });
+    ExportEnded(p, last, problems);
+    return;
+  }
+  // Beside the loop: the window goes on drawing and answering (a screen
+  // reader's calls included) while only the export touches the table.
+  p.Exporting = true;
+  p.Export.Start([&p, typed = std::move(typed), maximum] {
+    int32_t last = 0;
+    auto posted = std::chrono::steady_clock::time_point{};
+    const std::vector<LogProblem> problems = ConvertRows(
+        p.State, typed,
+        [&](int32_t position) {
+          last = position;
+          // Posted no more often than drawn: a post for every 100 rows would flood the loop.
+          const auto now = std::chrono::steady_clock::now();
+          if (position != maximum && now - posted < kProgressEvery) return;
+          posted = now;
+          p.View.Post([&p, position, maximum] { ReportProgress(p, position, maximum); });
+        },
+        &p.Stop);
+    p.View.Post([&p, last, problems] { ExportEnded(p, last, problems); });
   });
-  p.View.ShowProgress(last);
-  if (!problems.empty()) p.View.ShowMessage(NotConvertedMessage(p.State, problems));
-  p.View.Close();
 }
 
 }  // namespace
@@ -115,6 +153,7 @@ void ControlClicked(WindowPresenter& p, int id, bool checked) {
 }
 
 void TextEdited(WindowPresenter& p, int id) {
+  if (p.Busy) return;  // the export reads the table meanwhile
   const int k = id % 10;
   if (k < 1 || k > RowCount(p.State)) return;
   if (id == kNameFieldBase + k) NameRow(p, k);
@@ -135,7 +174,13 @@ void EscapeKey(WindowPresenter& p) {
   if (!p.Closed) p.View.Close();
 }
 
-void WindowClosed(WindowPresenter& p) { p.Closed = true; }
+void WindowClosed(WindowPresenter& p) {
+  if (p.Exporting) {
+    p.Stop = true;  // the loop ends once the export has stopped
+    return;
+  }
+  p.Closed = true;
+}
 
 void ReportProgress(WindowPresenter& p, int32_t position, int32_t maximum) {
   const auto now = std::chrono::steady_clock::now();

@@ -4,6 +4,7 @@
 // WindowControls) and forwards its events here.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -11,6 +12,7 @@
 
 #include "app/program_state.h"
 #include "app/window_layout.h"
+#include "convert/job_behind.h"
 
 struct WindowView {
   std::function<void(int id, bool checked)> SetBox;                 // draws; reports no click
@@ -27,6 +29,10 @@ struct WindowView {
   std::function<int32_t(int32_t current)> PickColor;               // the chosen colour, or -1 when cancelled
   std::function<void(const std::u16string& message)> ShowMessage;  // what was not converted
   std::function<void()> Close;                                     // asks for the close event that ends the loop
+  // Runs job on the window's thread from its event loop, jobs in the order
+  // posted; called from the export's thread. Without it the export runs on
+  // the window's thread and the loop waits for it.
+  std::function<void(std::function<void()> job)> Post;
 };
 
 struct WindowPresenter {
@@ -34,8 +40,11 @@ struct WindowPresenter {
   WindowView View;
   bool Converted = false;  // "Convert" runs once, whatever clicks queued up
   bool Busy = false;       // from "Convert" on: nothing changes the table the later logs take
-  bool Closed = false;     // after the close event, clicks change nothing
+  bool Exporting = false;  // the export runs beside the loop
+  bool Closed = false;     // the loop may end: closed, with no export running
   std::chrono::steady_clock::time_point LastProgress{};
+  std::atomic<bool> Stop{false};  // closed during the export: it stops as an interruption stops it
+  JobBehind Export{};             // the export's thread; waited for before the presenter goes
 };
 
 // Every row as the table has it: box, texts, colour.
@@ -49,7 +58,8 @@ void TextEdited(WindowPresenter& p, int id);
 void ColourKey(WindowPresenter& p, int id);
 // Escape anywhere in the window: it closes, as its close button does.
 void EscapeKey(WindowPresenter& p);
-// The close event came: later clicks change nothing.
+// The close event came: later clicks change nothing. During an export the
+// export stops, and the loop may end once it has.
 void WindowClosed(WindowPresenter& p);
 // The export's progress: drawn at most every 50 ms, and always at maximum.
 void ReportProgress(WindowPresenter& p, int32_t position, int32_t maximum);

@@ -118,6 +118,10 @@ void WriteFile(const std::u16string& name, int64_t fileNumber, bool last, Export
 
     const int64_t lastRow = std::min(rowCount, fileNumber * kRowsPerFile);
     while (rowsWritten < lastRow) {
+      if (run.Options.Stop != nullptr && run.Options.Stop->load()) {
+        Fail(run.Result, name, std::u16string(kExportStopped));
+        return;  // the file goes with its temporary, those behind with theirs
+      }
       const auto index = static_cast<size_t>(rowsWritten / kChunkRows);
       Chunk& chunk = run.Formatter.Take(index);
       if (chunk.OutOfMemory) throw std::bad_alloc();

@@ -2,6 +2,7 @@
 // 65536 rows, numbered files of 65536 rows each for a longer log.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -36,7 +37,13 @@ struct ExportOptions {
   // batch converter's): their memory goes back to the system as each file
   // is written, for the written files' cache to take.
   RowList* GiveBack = nullptr;
+  // Once set, the export stops as an interruption stops it: the file being
+  // written and those not yet named are removed, the files named stay.
+  const std::atomic<bool>* Stop = nullptr;
 };
+
+// The failure of an export that was asked to stop.
+inline constexpr std::u16string_view kExportStopped = u"stopped";
 
 // The export stops at the first file that cannot be written; files finished
 // before it stay.

@@ -162,6 +162,9 @@ WindowView SettingsWindow::View() {
   view.ShowMessage = [this](const std::u16string& message) { ActiveDialogs().ShowMessage(this, message); };
   // Clicks that queued up during the export come after this close event.
   view.Close = [this] { QCoreApplication::postEvent(this, new QCloseEvent); };
+  view.Post = [this](std::function<void()> job) {
+    QMetaObject::invokeMethod(this, std::move(job), Qt::QueuedConnection);
+  };
   return view;
 }
 

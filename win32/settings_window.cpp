@@ -38,6 +38,9 @@ bool RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
   return registered;
 }
 
+// The export's jobs are waiting in the window's queue.
+constexpr UINT kRunJobs = WM_APP + 1;
+
 }  // namespace
 
 SettingsWindow::SettingsWindow(ProgramState& state) : state_(state), presenter_{state, WindowView{}} {
@@ -60,6 +63,7 @@ SettingsWindow::SettingsWindow(ProgramState& state) : state_(state), presenter_{
 }
 
 SettingsWindow::~SettingsWindow() {
+  presenter_.Export.Wait();  // nothing it posts reaches a window that is gone
   if (window_ != nullptr) DestroyWindow(window_);
   // A static control never deletes the image it was given.
   for (HBITMAP image : swatches_) {
@@ -215,6 +219,9 @@ LRESULT SettingsWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
     case WM_COMMAND:
       OnCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
       return 0;
+    case kRunJobs:
+      RunJobs();
+      return 0;
     case WM_CTLCOLOREDIT: {
       // A field that holds no number for a range: a light red ground.
       auto* const field = reinterpret_cast<HWND>(lParam);
@@ -245,6 +252,19 @@ LRESULT SettingsWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
   }
 }
 
+void SettingsWindow::RunJobs() {
+  for (;;) {
+    std::function<void()> job;
+    {
+      const std::lock_guard<std::mutex> lock(jobsMutex_);
+      if (jobs_.empty()) return;
+      job = std::move(jobs_.front());
+      jobs_.pop_front();
+    }
+    job();
+  }
+}
+
 void SettingsWindow::OnCommand(int id, int code, HWND from) {
   for (const PlacedControl<HWND>& c : controls_) {
     // The keyboard's OK and Cancel (1 and 2) come as commands of headings.
@@ -267,12 +287,13 @@ WindowView SettingsWindow::View() {
   view.SetText = [this](int id, const std::u16string& text) { SetWindowTextW(Control(id), Wide(text).c_str()); };
   view.Text = [this](int id) { return Text(WindowText(Control(id))); };
   view.ShowColor = [this](int id, int32_t color) { ShowColor(id - kColorSwatchBase, color); };
-  view.ShowProgress = [this](int32_t position) {
-    status_->ShowProgress(position);
-    // A look at the queue, nothing taken from it: Windows does not take the
-    // window for hung during a long export.
-    MSG message;
-    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE);
+  view.ShowProgress = [this](int32_t position) { status_->ShowProgress(position); };
+  view.Post = [this](std::function<void()> job) {
+    {
+      const std::lock_guard<std::mutex> lock(jobsMutex_);
+      jobs_.push_back(std::move(job));
+    }
+    PostMessageW(window_, kRunJobs, 0, 0);
   };
   view.NameControl = [this](int id, const std::u16string& name) { names_.Name(Control(id), Wide(name)); };
   view.Describe = [this](int id, const std::u16string& text) { names_.Describe(Control(id), Wide(text)); };

@@ -5,8 +5,11 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -54,7 +57,13 @@ class SettingsWindow {
   void OnCommand(int id, int code, HWND from);
   WindowView View();
 
+  void RunJobs();
+
   ProgramState& state_;
+  // What the export posts for the window's thread, run from the loop; it
+  // outlives the presenter, whose export may post until it is waited for.
+  std::mutex jobsMutex_;
+  std::deque<std::function<void()>> jobs_;
   WindowPresenter presenter_;
   HWND window_ = nullptr;
   std::unique_ptr<StatusBar> status_;

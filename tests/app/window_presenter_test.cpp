@@ -10,10 +10,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "app/several_logs.h"
 #include "system/utf.h"
 #include "support/temp_dir.h"
 
@@ -150,6 +156,86 @@ TEST(WindowPresenter, NothingChangesTheTableWhileItExports) {
   EXPECT_EQ(w.State.Table[1].Enabled, before[1].Enabled);
   EXPECT_EQ(w.State.Table[2].Color, before[2].Color);
   EXPECT_TRUE(w.Seen.PickerOpenedWith.empty());
+  EXPECT_EQ(w.Seen.Closes, 1);
+}
+
+// The window's loop as the export sees it: jobs posted from the export's
+// thread, run on the test's. The first post can be held until the test let
+// it go, so that the test acts while the export is at a known place.
+struct Loop {
+  std::mutex Mutex;
+  std::condition_variable Changed;
+  std::deque<std::function<void()>> Jobs;
+  bool HoldFirst = false;
+  bool Released = false;
+  int Posts = 0;
+
+  void Post(std::function<void()> job) {
+    std::unique_lock<std::mutex> lock(Mutex);
+    Jobs.push_back(std::move(job));
+    ++Posts;
+    Changed.notify_all();
+    if (HoldFirst && Posts == 1) Changed.wait(lock, [this] { return Released; });
+  }
+  void Release() {
+    const std::lock_guard<std::mutex> lock(Mutex);
+    Released = true;
+    Changed.notify_all();
+  }
+  // Waits, with a deadline, for a job to be posted, and runs every job posted
+  // so far; false when none came.
+  bool RunPosted() {
+    std::deque<std::function<void()>> ready;
+    {
+      std::unique_lock<std::mutex> lock(Mutex);
+      if (!Changed.wait_for(lock, std::chrono::seconds(30), [this] { return !Jobs.empty(); })) return false;
+      ready.swap(Jobs);
+    }
+    for (const auto& job : ready) job();
+    return true;
+  }
+};
+
+// "Convert" starts the export and returns: the loop goes on, and the
+// export's progress and its end come back through it as jobs.
+TEST(WindowPresenter, TheExportRunsBesideTheLoop) {
+  Opened w;
+  Loop loop;
+  w.Presenter.View.Post = [&loop](std::function<void()> job) { loop.Post(std::move(job)); };
+  ControlClicked(w.Presenter, kConvertButtonId);
+  EXPECT_TRUE(w.Presenter.Exporting);  // its end can only come through the loop
+  EXPECT_EQ(w.Seen.Closes, 0);
+  while (w.Seen.Closes == 0) ASSERT_TRUE(loop.RunPosted()) << "the export never ended";
+  EXPECT_FALSE(w.Presenter.Exporting);
+  EXPECT_EQ(w.Seen.Progress.back(), ProgressMaximum(w.State));
+  EXPECT_TRUE(FileExists(w.Dir.File("log.dif")));
+  EXPECT_TRUE(w.Seen.Messages.empty());
+  WindowClosed(w.Presenter);
+  EXPECT_TRUE(w.Presenter.Closed);
+}
+
+// Closed (or Escape) during an export, the export stops as an interruption
+// stops it: the file being written goes with its temporary, every older file
+// keeps its bytes, nothing is said, and the loop ends once it has stopped.
+TEST(WindowPresenter, ClosedDuringTheExportItStopsAndLeavesNothing) {
+  Opened w(3 * 65536);
+  for (const char* older : {"log_01.dif", "log_02.dif", "log_03.dif"}) WriteBytes(w.Dir.File(older), older);
+  Loop loop;
+  loop.HoldFirst = true;  // the export waits at its first progress, in the middle of its first file
+  w.Presenter.View.Post = [&loop](std::function<void()> job) { loop.Post(std::move(job)); };
+  ControlClicked(w.Presenter, kConvertButtonId);
+  ASSERT_TRUE(loop.RunPosted()) << "no progress came";
+  EscapeKey(w.Presenter);
+  EXPECT_EQ(w.Seen.Closes, 1);
+  WindowClosed(w.Presenter);         // the close event that Escape asked for
+  EXPECT_FALSE(w.Presenter.Closed);  // not while the export runs
+  loop.Release();
+  while (!w.Presenter.Closed) ASSERT_TRUE(loop.RunPosted()) << "the export never ended";
+  EXPECT_FALSE(w.Presenter.Exporting);
+  for (const char* older : {"log_01.dif", "log_02.dif", "log_03.dif"}) EXPECT_EQ(ReadBytes(w.Dir.File(older)), older);
+  EXPECT_EQ(FolderEntries(w.Dir.Path()),
+            (std::vector<std::string>{"log.csv", "log_01.dif", "log_02.dif", "log_03.dif"}));
+  EXPECT_TRUE(w.Seen.Messages.empty());
   EXPECT_EQ(w.Seen.Closes, 1);
 }
 

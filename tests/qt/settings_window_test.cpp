@@ -210,6 +210,7 @@ TEST(SettingsWindow, ConvertWithEveryBoxUnchecked) {
   OpenWindow w(Columns(3));
   for (int k = 1; k <= 3; ++k) QTest::mouseClick(w.Get<QCheckBox>(100 + k), Qt::LeftButton);
   QTest::mouseClick(w.Get<QPushButton>(140), Qt::LeftButton);
+  w.Window->RunUntilClosed();  // the export runs beside the loop, which ends when it has
   EXPECT_EQ(w.State.TupleWidth, 1);
   const std::string dif = ReadBytes(w.Dir.File("log.dif"));
   EXPECT_NE(dif.find("TUPLES\r\n0,1\r\n\"1000"), std::string::npos);
@@ -222,6 +223,7 @@ TEST(SettingsWindow, ConvertExportsTypedTexts) {
   w.Get<QLineEdit>(123)->setText(QStringLiteral("bar"));
   w.Get<QLineEdit>(143)->setText(QString());
   QTest::mouseClick(w.Get<QPushButton>(140), Qt::LeftButton);
+  w.Window->RunUntilClosed();
   EXPECT_EQ(w.State.Table[3].Name, u"Boost pressure");
   EXPECT_EQ(w.State.Table[3].Label, u"Boost_pressure");
   EXPECT_EQ(w.State.Table[3].Min, u"");
@@ -239,6 +241,7 @@ TEST(SettingsWindow, APastedLineBreakBecomesASpace) {
   QTest::keySequence(name, QKeySequence::Paste);
   EXPECT_EQ(name->text(), QStringLiteral("two lines here"));
   QTest::mouseClick(w.Get<QPushButton>(140), Qt::LeftButton);
+  w.Window->RunUntilClosed();
   EXPECT_EQ(w.State.Table[1].Name, u"two lines here");
 }
 
@@ -249,7 +252,7 @@ TEST(SettingsWindow, AFailedExportIsReportedOnce) {
   ActiveDialogs().ShowMessage = [&](QWidget*, const std::u16string& message) { reports.push_back(message); };
   QTest::mouseClick(w.Get<QPushButton>(140), Qt::LeftButton);
   QTest::mouseClick(w.Get<QPushButton>(140), Qt::LeftButton);  // a second click converts nothing
-  QApplication::processEvents();
+  w.Window->RunUntilClosed();
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_TRUE(
       reports[0].starts_with(u"The DIF file could not be written:\n" + Utf8ToUtf16(w.Dir.File("log.dif")) + u"\n\n"))
@@ -432,6 +435,7 @@ TEST(SettingsWindow, EverythingIsReachedByKeyboard) {
   QTest::keyClick(w.Get<QPushButton>(kResetButtonId), Qt::Key_Return);
   EXPECT_EQ(w.State.Table[1].Enabled, 1);  // Reset pressed
   QTest::keyClick(w.Get<QPushButton>(kConvertButtonId), Qt::Key_Enter);
+  w.Window->RunUntilClosed();
   EXPECT_TRUE(FileExists(w.Dir.File("log.dif")));  // Convert pressed
 }
 

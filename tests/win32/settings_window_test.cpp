@@ -6,6 +6,7 @@
 #include <oleacc.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -125,6 +126,23 @@ struct OpenWindow {
     MSG message;
     return PeekMessageW(&message, Window->Handle(), WM_CLOSE, WM_CLOSE, PM_NOREMOVE) != 0;
   }
+  // The window's loop, until the export (which runs beside it) has ended and
+  // asked for the close, which stays queued; false at the deadline.
+  bool RunUntilExported() const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!ClosePosted()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      MSG message;
+      if (PeekMessageW(&message, nullptr, 0, WM_CLOSE - 1, PM_REMOVE) != 0 ||
+          PeekMessageW(&message, nullptr, WM_CLOSE + 1, 0xFFFF, PM_REMOVE) != 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+      } else {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+      }
+    }
+    return true;
+  }
 };
 
 // What a screen reader reads of a control through MSAA, as a client asks it.
@@ -238,6 +256,7 @@ TEST(Win32Window, EverythingIsReachedByKeyboard) {
   EXPECT_TRUE(w.Window->TakeKey(w.At(kResetButtonId), VK_RETURN, false));
   EXPECT_EQ(w.State.Table[1].Enabled, 1);
   EXPECT_TRUE(w.Window->TakeKey(w.At(kConvertButtonId), VK_RETURN, false));
+  ASSERT_TRUE(w.RunUntilExported());
   EXPECT_TRUE(FileExists(w.Dir.File("log.dif")));
 }
 
@@ -259,8 +278,8 @@ TEST(Win32Window, BusyControlsAndMarkedRanges) {
     }
   };
   SendMessageW(w.At(kConvertButtonId), BM_CLICK, 0, 0);
+  ASSERT_TRUE(w.RunUntilExported());
   EXPECT_TRUE(enabledDuringExport.empty());
-  EXPECT_TRUE(w.ClosePosted());
 }
 
 class Win32WindowLayout : public testing::TestWithParam<int> {};
@@ -511,6 +530,9 @@ TEST(Win32Window, ConvertCopiesTheTextsExportsAndPostsTheClose) {
   SetWindowTextW(w.At(121), L"");
   SendMessageW(w.At(102), BM_CLICK, 0, 0);
   SendMessageW(w.At(140), BM_CLICK, 0, 0);
+  // The export runs beside the loop: the window answers meanwhile.
+  EXPECT_EQ(ReadAccessible(w.At(kConvertButtonId)).State & STATE_SYSTEM_UNAVAILABLE, STATE_SYSTEM_UNAVAILABLE);
+  ASSERT_TRUE(w.RunUntilExported());
   EXPECT_EQ(w.State.Table[1].Name, u"Öltemp");
   EXPECT_EQ(w.State.Table[1].Unit, u"");
   EXPECT_EQ(w.State.TupleWidth, 2);
@@ -531,10 +553,10 @@ TEST(Win32Window, ConvertWithEveryBoxUncheckedAndAFailedExport) {
   SendMessageW(w.At(102), BM_CLICK, 0, 0);
   ASSERT_TRUE(CreateDirectoryW(W(w.Dir.File("log.dif")).c_str(), nullptr));
   SendMessageW(w.At(140), BM_CLICK, 0, 0);
+  ASSERT_TRUE(w.RunUntilExported());
   EXPECT_EQ(w.State.TupleWidth, 1);
   ASSERT_EQ(w.Dialogs.Messages.size(), 1u);
   EXPECT_NE(w.Dialogs.Messages[0].find(u"log.dif"), std::u16string::npos);
-  EXPECT_TRUE(w.ClosePosted());
 }
 
 TEST(Win32Window, AtAnotherScaleTheSameLayoutIsScaledAndSwatchesStaySharp) {
