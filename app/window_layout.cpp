@@ -61,6 +61,14 @@ std::u16string ProgressValue(int64_t position, int64_t maximum) {
   return Utf8ToUtf16(std::to_string(percent)) + u"%";
 }
 
+std::u16string RowDescription(int32_t color) {
+  return u"colour " + ColourWords(color) + u"; F4 or Ctrl+Space changes it";
+}
+
+std::u16string PickerTitle(int id, std::u16string_view channelName) {
+  return u"Colour of row " + Utf8ToUtf16(std::to_string(id % 10)) + u", " + ChannelCalled(channelName);
+}
+
 std::u16string ChannelCalled(std::u16string_view channelName) {
   while (!channelName.empty() && channelName.front() == u' ') channelName.remove_prefix(1);
   while (!channelName.empty() && channelName.back() == u' ') channelName.remove_suffix(1);

@@ -80,8 +80,12 @@ std::u16string ProgressValue(int64_t position, int64_t maximum);
 // name field now reads, and what the control is ("Row 3, Lambda: enabled",
 // "Row 3, Lambda: colour, red (255, 0, 0)"); color is read for a swatch.
 std::u16string AccessibleName(int id, std::u16string_view channelName, int32_t color = 0);
-// What a screen reader adds for a row's text field: the key to its colour.
-inline constexpr std::u16string_view kFieldDescription = u"F4 or Ctrl+Space opens the colour picker of this row";
+// What a screen reader adds for a row's control that takes focus: the row's
+// colour, which is heard on the Tab path though its swatch is not there, and
+// the key that changes it: "colour red (255, 0, 0); F4 or Ctrl+Space changes it".
+std::u16string RowDescription(int32_t color);
+// The colour picker's title for a row: "Colour of row 1, Lambda".
+std::u16string PickerTitle(int id, std::u16string_view channelName);
 // The names of the controls outside the rows.
 inline constexpr std::u16string_view kProgressName = u"Export progress";
 inline constexpr std::u16string_view kStatusName = u"Log file";

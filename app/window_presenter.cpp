@@ -30,8 +30,20 @@ void MarkRange(WindowPresenter& p, int id) {
   const std::u16string why = RangeProblem(p.View.Text(id));
   if (p.View.MarkField) p.View.MarkField(id, why);
   if (!p.View.Describe) return;
-  const std::u16string key(kFieldDescription);
-  p.View.Describe(id, why.empty() ? key : why + u" " + key);
+  const std::u16string row = RowDescription(p.State.Table[id % 10].Color);
+  p.View.Describe(id, why.empty() ? row : why + u" " + row);
+}
+
+// Every control of a row that takes focus says the row's colour and its key;
+// a Min or Max that holds no number says its warning first.
+void DescribeRow(WindowPresenter& p, int k) {
+  if (p.View.Describe) {
+    for (const int base : {kEnabledBoxBase, kNameFieldBase, kUnitFieldBase}) {
+      p.View.Describe(base + k, RowDescription(p.State.Table[k].Color));
+    }
+  }
+  MarkRange(p, kMinFieldBase + k);
+  MarkRange(p, kMaxFieldBase + k);
 }
 
 void ShowRow(WindowPresenter& p, int k) {
@@ -43,8 +55,7 @@ void ShowRow(WindowPresenter& p, int k) {
     p.View.SetText(base + k, *text);
   }
   NameRow(p, k);
-  MarkRange(p, kMinFieldBase + k);
-  MarkRange(p, kMaxFieldBase + k);
+  DescribeRow(p, k);
 }
 
 // From "Convert" on, nothing that changes the table can be used: the later
@@ -122,15 +133,7 @@ void Convert(WindowPresenter& p) {
 int RowCount(const ProgramState& state) { return std::max(UsedSlots(state.Log.ColumnCount) - 1, 0); }
 
 void ShowTable(WindowPresenter& p) {
-  for (int k = 1; k <= RowCount(p.State); ++k) {
-    // Every control that takes focus in a row answers F4; Min and Max are described as they are marked.
-    if (p.View.Describe) {
-      for (const int base : {kEnabledBoxBase, kNameFieldBase, kUnitFieldBase}) {
-        p.View.Describe(base + k, std::u16string(kFieldDescription));
-      }
-    }
-    ShowRow(p, k);
-  }
+  for (int k = 1; k <= RowCount(p.State); ++k) ShowRow(p, k);
 }
 
 void ControlClicked(WindowPresenter& p, int id, bool checked) {
@@ -144,10 +147,11 @@ void ControlClicked(WindowPresenter& p, int id, bool checked) {
     ToggleChannel(p.State, id - kEnabledBoxBase, checked);
   } else if (id > kColorSwatchBase && id <= kColorSwatchBase + RowCount(p.State)) {
     const int k = id - kColorSwatchBase;
-    const int32_t chosen = p.View.PickColor(p.State.Table[k].Color);
+    const int32_t chosen = p.View.PickColor(p.State.Table[k].Color, PickerTitle(k, p.View.Text(kNameFieldBase + k)));
     if (ChooseColour(p.State, k, chosen)) {
       p.View.ShowColor(id, chosen);
       NameRow(p, k);
+      DescribeRow(p, k);
     }
   }
 }

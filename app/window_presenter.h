@@ -26,7 +26,8 @@ struct WindowView {
   std::function<void(int id, const std::u16string& why)> MarkField;
   std::function<void(int id, bool enabled)> SetEnabled;  // may be empty
   std::function<void(int32_t position)> ShowProgress;
-  std::function<int32_t(int32_t current)> PickColor;               // the chosen colour, or -1 when cancelled
+  // The picker, titled for its row: the chosen colour, or -1 when cancelled.
+  std::function<int32_t(int32_t current, const std::u16string& title)> PickColor;
   std::function<void(const std::u16string& message)> ShowMessage;  // what was not converted
   std::function<void()> Close;                                     // asks for the close event that ends the loop
   // Runs job on the window's thread from its event loop, jobs in the order

@@ -19,7 +19,7 @@ struct WindowDialogs {
   std::function<std::vector<std::u16string>()> ChooseLogs;
   // The colour picker, opened with colour preselected (0x00BBGGRR): the chosen
   // colour, or -1 when cancelled.
-  std::function<int32_t(Owner owner, int32_t color)> PickColor;
+  std::function<int32_t(Owner owner, int32_t color, const std::u16string& title)> PickColor;
   // A message box; owner may be null.
   std::function<void(Owner owner, const std::u16string& message)> ShowMessage;
 };

@@ -84,10 +84,10 @@ std::vector<std::u16string> ChooseLogsWithFileDialog() {
   return logs;
 }
 
-int32_t PickColorWithColorDialog(QWidget* parent, int32_t color) {
+int32_t PickColorWithColorDialog(QWidget* parent, int32_t color, const std::u16string& title) {
   const QColor current = ToQColor(color);
   QColorDialog::setCustomColor(0, current);
-  const QColor chosen = QColorDialog::getColor(current, parent);
+  const QColor chosen = QColorDialog::getColor(current, parent, ToQString(title));
   if (!chosen.isValid()) return -1;
   return ColorOf({chosen.red(), chosen.green(), chosen.blue()});
 }

@@ -34,5 +34,5 @@ class LogFileDialog : public QFileDialog {
 // The file-open dialog as ChooseLogsWithFileDialog shows it, not yet shown.
 std::unique_ptr<LogFileDialog> MakeLogFileDialog();
 std::vector<std::u16string> ChooseLogsWithFileDialog();
-int32_t PickColorWithColorDialog(QWidget* parent, int32_t color);
+int32_t PickColorWithColorDialog(QWidget* parent, int32_t color, const std::u16string& title);
 void ShowMessageBox(QWidget* parent, const std::u16string& message);

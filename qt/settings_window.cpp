@@ -158,7 +158,9 @@ WindowView SettingsWindow::View() {
   };
   view.SetEnabled = [this](int id, bool enabled) { Control(id)->setEnabled(enabled); };
   view.ShowProgress = [this](int32_t position) { status_->ShowProgress(position); };
-  view.PickColor = [this](int32_t current) { return ActiveDialogs().PickColor(this, current); };
+  view.PickColor = [this](int32_t current, const std::u16string& title) {
+    return ActiveDialogs().PickColor(this, current, title);
+  };
   view.ShowMessage = [this](const std::u16string& message) { ActiveDialogs().ShowMessage(this, message); };
   // Clicks that queued up during the export come after this close event.
   view.Close = [this] { QCoreApplication::postEvent(this, new QCloseEvent); };

@@ -42,16 +42,26 @@ std::vector<std::u16string> ChooseLogsWithFileDialog() {
   return logs;
 }
 
-int32_t PickColorWithColorDialog(HWND owner, int32_t color) {
+int32_t PickColorWithColorDialog(HWND owner, int32_t color, const std::u16string& title) {
   // The current colour is preselected and fills the first custom slot.
   COLORREF custom[16] = {};
   custom[0] = static_cast<COLORREF>(color);
+  const std::wstring caption = Wide(title);
   CHOOSECOLORW dialog{};
   dialog.lStructSize = sizeof dialog;
   dialog.hwndOwner = owner;
   dialog.rgbResult = static_cast<COLORREF>(color);
   dialog.lpCustColors = custom;
-  dialog.Flags = CC_RGBINIT | CC_ANYCOLOR;
+  // The title names the row, so that a screen reader says whose colour it is.
+  dialog.Flags = CC_RGBINIT | CC_ANYCOLOR | CC_ENABLEHOOK;
+  dialog.lCustData = reinterpret_cast<LPARAM>(caption.c_str());
+  dialog.lpfnHook = [](HWND picker, UINT message, WPARAM /*wParam*/, LPARAM lParam) -> UINT_PTR {
+    if (message == WM_INITDIALOG) {
+      SetWindowTextW(picker,
+                     reinterpret_cast<const wchar_t*>(reinterpret_cast<const CHOOSECOLORW*>(lParam)->lCustData));
+    }
+    return 0;
+  };
   if (ChooseColorW(&dialog) == FALSE) return -1;
   return static_cast<int32_t>(dialog.rgbResult & 0x00FFFFFF);  // already 0x00BBGGRR
 }

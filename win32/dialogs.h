@@ -17,5 +17,5 @@ using Dialogs = WindowDialogs<HWND>;
 Dialogs& ActiveDialogs();
 
 std::vector<std::u16string> ChooseLogsWithFileDialog();
-int32_t PickColorWithColorDialog(HWND owner, int32_t color);
+int32_t PickColorWithColorDialog(HWND owner, int32_t color, const std::u16string& title);
 void ShowMessageBox(HWND owner, const std::u16string& message);

@@ -318,7 +318,9 @@ WindowView SettingsWindow::View() {
     InvalidateRect(field, nullptr, TRUE);
   };
   view.SetEnabled = [this](int id, bool enabled) { EnableWindow(Control(id), enabled ? TRUE : FALSE); };
-  view.PickColor = [this](int32_t current) { return ActiveDialogs().PickColor(window_, current); };
+  view.PickColor = [this](int32_t current, const std::u16string& title) {
+    return ActiveDialogs().PickColor(window_, current, title);
+  };
   view.ShowMessage = [this](const std::u16string& message) { ActiveDialogs().ShowMessage(window_, message); };
   // Clicks that queued up during the export come after this close message.
   view.Close = [this] { PostMessageW(window_, WM_CLOSE, 0, 0); };

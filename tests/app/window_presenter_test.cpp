@@ -35,6 +35,7 @@ struct Recorded {
   std::map<int, bool> Enabled;
   std::vector<int32_t> Progress;
   std::vector<int32_t> PickerOpenedWith;
+  std::vector<std::u16string> PickerTitles;
   int32_t PickerAnswer = -1;
   std::vector<std::u16string> Messages;
   int Closes = 0;
@@ -51,8 +52,9 @@ WindowView RecordingView(Recorded& r) {
   v.Describe = [&r](int id, const std::u16string& text) { r.Descriptions[id] = text; };
   v.SetEnabled = [&r](int id, bool enabled) { r.Enabled[id] = enabled; };
   v.ShowProgress = [&r](int32_t position) { r.Progress.push_back(position); };
-  v.PickColor = [&r](int32_t current) {
+  v.PickColor = [&r](int32_t current, const std::u16string& title) {
     r.PickerOpenedWith.push_back(current);
+    r.PickerTitles.push_back(title);
     return r.PickerAnswer;
   };
   v.ShowMessage = [&r](const std::u16string& message) { r.Messages.push_back(message); };
@@ -107,7 +109,12 @@ TEST(WindowPresenter, NamesFollowTheRowAsItNowReads) {
   w.Seen.PickerAnswer = 0x0000FF;
   ColourKey(w.Presenter, kUnitFieldBase + 1);
   ASSERT_EQ(w.Seen.PickerOpenedWith.size(), 1u);
+  EXPECT_EQ(w.Seen.PickerTitles[0], u"Colour of row 1, AFR front");  // whose colour a screen reader hears it is
   EXPECT_EQ(w.Seen.Names[kColorSwatchBase + 1], u"Row 1, AFR front: colour, red (255, 0, 0)");
+  // The row's colour is heard on the Tab path too, though its swatch is not there.
+  for (const int base : {kEnabledBoxBase, kNameFieldBase, kUnitFieldBase, kMinFieldBase, kMaxFieldBase}) {
+    EXPECT_EQ(w.Seen.Descriptions[base + 1], u"colour red (255, 0, 0); F4 or Ctrl+Space changes it") << base;
+  }
   ColourKey(w.Presenter, kConvertButtonId);  // no row: no picker
   EXPECT_EQ(w.Seen.PickerOpenedWith.size(), 1u);
 }
@@ -116,7 +123,7 @@ TEST(WindowPresenter, NamesFollowTheRowAsItNowReads) {
 // reader reads of it, typed or saved so: a saved range is the usual way.
 TEST(WindowPresenter, ARangeThatIsNoNumberIsMarkedWhileItHoldsOne) {
   Opened w;
-  const std::u16string key(kFieldDescription);
+  const std::u16string key = RowDescription(w.State.Table[1].Color);
   EXPECT_EQ(w.Seen.Marks[kMinFieldBase + 1], u"");
   w.Seen.Texts[kMinFieldBase + 1] = u"0,6";
   TextEdited(w.Presenter, kMinFieldBase + 1);
@@ -131,10 +138,10 @@ TEST(WindowPresenter, ARangeThatIsNoNumberIsMarkedWhileItHoldsOne) {
   w.State.Table[2].Max = u"9O";
   ShowTable(w.Presenter);
   EXPECT_NE(w.Seen.Marks[kMaxFieldBase + 2], u"");
-  EXPECT_EQ(w.Seen.Descriptions[kMaxFieldBase + 2], w.Seen.Marks[kMaxFieldBase + 2] + u" " + key);
-  // Every control of a row that takes focus answers F4, and says so.
+  const std::u16string key2 = RowDescription(w.State.Table[2].Color);
+  EXPECT_EQ(w.Seen.Descriptions[kMaxFieldBase + 2], w.Seen.Marks[kMaxFieldBase + 2] + u" " + key2);
   for (const int base : {kEnabledBoxBase, kNameFieldBase, kUnitFieldBase, kMinFieldBase}) {
-    EXPECT_EQ(w.Seen.Descriptions[base + 2], key) << base;
+    EXPECT_EQ(w.Seen.Descriptions[base + 2], key2) << base;
   }
 }
 

@@ -141,7 +141,7 @@ TEST(BatchConverter, WritesWhatTheWindowsConvertWrites) {
       window.View.Text = [&fields](int id) { return fields[id]; };
       window.View.ShowColor = [](int, int32_t) {};
       window.View.ShowProgress = [](int32_t) {};
-      window.View.PickColor = [](int32_t) { return -1; };
+      window.View.PickColor = [](int32_t, const std::u16string&) { return -1; };
       window.View.ShowMessage = [](const std::u16string& message) { ADD_FAILURE() << Utf16ToUtf8(message); };
       window.View.Close = [] {};
       ShowTable(window);

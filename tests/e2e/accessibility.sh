@@ -41,7 +41,7 @@ $(cat "$work/$1")"; }
               "progress bar	Export progress" "label	Log file: run 1.csv" "push button	Convert"; do
     has before "$line"
   done
-  has before "F4 or Ctrl+Space opens the colour picker of this row"
+  has before "F4 or Ctrl+Space changes it"
   click_at "$window" 145 50  # row 1 name field
   xdotool key ctrl+a
   xdotool type --delay 20 "AFR front"
@@ -51,8 +51,8 @@ $(cat "$work/$1")"; }
   has after "push button	Row 1, AFR front: colour, magenta (219, 0, 220)"
   has after "text	Row 2, Engine speed: name"
   xdotool key F4
-  until_ok 20 found "Select Color" || fail "F4 opened no colour picker"
-  picker=$(window_of "Select Color")
+  until_ok 20 found "Colour of row 1, AFR front" || fail "F4 opened no colour picker named for its row"
+  picker=$(window_of "Colour of row 1, AFR front")
   xdotool windowfocus --sync "$picker" key Escape
   kill $app
   wait $app 2>/dev/null

@@ -43,12 +43,12 @@ choose_log() {
 app_pid=$!
 choose_log
 click_at "$window" 315 50  # the colour swatch of row 1
-until_ok 20 found "Select Color" || fail "no colour picker"
-picker=$(window_of "Select Color")
+until_ok 20 found "Colour of row 1, Lambda" || fail "no colour picker"
+picker=$(window_of "Colour of row 1, Lambda")
 until_ok 10 painted "$picker"
 xdotool windowfocus --sync "$picker"
 xdotool key Escape
-until_ok 20 bash -c "[ -z \"\$(xdotool search --onlyvisible --name 'Select Color' 2>/dev/null)\" ]" ||
+until_ok 20 bash -c "[ -z \"\$(xdotool search --onlyvisible --name 'Colour of row 1, Lambda' 2>/dev/null)\" ]" ||
   fail "the colour picker stayed open"
 if [ -n "${SCREENSHOT:-}" ]; then import -window "$window" "$SCREENSHOT"; fi
 click_at "$window" 145 125  # "Convert", below two rows

@@ -137,7 +137,7 @@ TEST(ProgramRun, WithoutAWindowTheSettingsAreStillWritten) {
 
 TEST(ProgramRun, ClosingKeepsClicksAndDropsTypedTexts) {
   ProgramRun run;
-  ActiveDialogs().PickColor = [](QWidget*, int32_t) { return 255; };
+  ActiveDialogs().PickColor = [](QWidget*, int32_t, const std::u16string&) { return 255; };
   run.Start(run.Log(), [](SettingsWindow& w) {
     QTest::mouseClick(Find<QCheckBox>(w, 102), Qt::LeftButton);
     QTest::mouseClick(Find<ColorSwatch>(w, 131), Qt::LeftButton, {}, QPoint(5, 5));

@@ -154,7 +154,7 @@ TEST(SettingsWindow, ColourPickerChoosesBlackOrNothing) {
   OpenWindow w(Columns(3));
   std::vector<int32_t> offered;
   int32_t answer = 0x123456;
-  ActiveDialogs().PickColor = [&](QWidget*, int32_t color) {
+  ActiveDialogs().PickColor = [&](QWidget*, int32_t color, const std::u16string&) {
     offered.push_back(color);
     return answer;
   };
@@ -192,7 +192,7 @@ TEST(SettingsWindow, ResetBringsBackDefaultsAndHeaderNames) {
   w.State.Table[3].Name = u"From settings";
   w.State.Table[3].Color = 0x010203;
   w.State.Table[9].Unit = u"bar";
-  ActiveDialogs().PickColor = [](QWidget*, int32_t) { return 0x0000FF; };
+  ActiveDialogs().PickColor = [](QWidget*, int32_t, const std::u16string&) { return 0x0000FF; };
   QTest::mouseClick(w.Get<ColorSwatch>(134), Qt::LeftButton, {}, QPoint(5, 5));
   QTest::mouseClick(w.Get<QPushButton>(150), Qt::LeftButton);
   EXPECT_EQ(w.Get<QLineEdit>(121)->text(), QStringLiteral("Lambda"));
@@ -394,14 +394,14 @@ TEST(SettingsWindow, ScreenReadersHearEachControlAsItsRowNowReads) {
   QTest::keyClicks(name, QStringLiteral("AFR front"));
   EXPECT_EQ(AccessibleName(w.Window->Control(101)), QStringLiteral("Row 1, AFR front: enabled"));
   EXPECT_EQ(AccessibleName(w.Window->Control(131)), QStringLiteral("Row 1, AFR front: colour, magenta (219, 0, 220)"));
-  EXPECT_EQ(Accessible(name)->text(QAccessible::Description), ToQString(kFieldDescription));
+  EXPECT_EQ(Accessible(name)->text(QAccessible::Description), ToQString(RowDescription(w.State.Table[1].Color)));
 
   EXPECT_EQ(Accessible(w.Window.get())->role(), QAccessible::Window);
   EXPECT_EQ(Accessible(w.Window->Control(101))->role(), QAccessible::CheckBox);
   QAccessibleInterface* swatch = Accessible(w.Window->Control(132));
   EXPECT_EQ(swatch->role(), QAccessible::Button);
   int opened = 0;
-  ActiveDialogs().PickColor = [&](QWidget*, int32_t) {
+  ActiveDialogs().PickColor = [&](QWidget*, int32_t, const std::u16string&) {
     ++opened;
     return 0x0000FF;
   };
@@ -421,7 +421,7 @@ TEST(SettingsWindow, ScreenReadersHearEachControlAsItsRowNowReads) {
 TEST(SettingsWindow, EverythingIsReachedByKeyboard) {
   OpenWindow w(Columns(2));
   std::vector<int32_t> openedWith;
-  ActiveDialogs().PickColor = [&](QWidget*, int32_t color) {
+  ActiveDialogs().PickColor = [&](QWidget*, int32_t color, const std::u16string&) {
     openedWith.push_back(color);
     return -1;
   };

@@ -19,7 +19,7 @@ class DialogScope {
  public:
   DialogScope() : saved_(ActiveDialogs()) {
     ActiveDialogs().ChooseLogs = [] { return std::vector<std::u16string>(); };
-    ActiveDialogs().PickColor = [](QWidget*, int32_t) { return -1; };
+    ActiveDialogs().PickColor = [](QWidget*, int32_t, const std::u16string&) { return -1; };
     ActiveDialogs().ShowMessage = [](QWidget*, const std::u16string&) {};
   }
   ~DialogScope() { ActiveDialogs() = saved_; }

@@ -38,12 +38,12 @@ choose_log() {
 start
 choose_log
 click_at "$window" 315 50  # the colour swatch of row 1
-until_ok 20 found '^Color$' || fail "no colour picker"
-picker=$(window_of '^Color$')
+until_ok 20 found '^Colour of row 1, Lambda$' || fail "no colour picker"
+picker=$(window_of '^Colour of row 1, Lambda$')
 until_ok 10 painted "$picker"
 activate "$picker"
 xdotool key Escape
-until_ok 20 gone '^Color$' || fail "the colour picker stayed open"
+until_ok 20 gone '^Colour of row 1, Lambda$' || fail "the colour picker stayed open"
 click_at "$window" 35 80    # the box of row 2
 click_at "$window" 145 50   # the name of row 1
 xdotool key End shift+Home

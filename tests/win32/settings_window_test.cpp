@@ -88,7 +88,7 @@ struct DialogAnswers {
   std::vector<std::u16string> Messages;
   DialogAnswers() {
     ActiveDialogs().ChooseLogs = [] { return std::vector<std::u16string>(); };
-    ActiveDialogs().PickColor = [this](HWND, int32_t color) {
+    ActiveDialogs().PickColor = [this](HWND, int32_t color, const std::u16string&) {
       PickerOpenedWith.push_back(color);
       return PickerAnswer;
     };
@@ -194,7 +194,7 @@ TEST(Win32Window, ScreenReadersHearEachControlAsItsRowNowReads) {
   EXPECT_EQ(ReadAccessible(w.At(101)).Name, L"Row 1, Column 1: enabled");
   EXPECT_EQ(ReadAccessible(w.At(111)).Name, L"Row 1, Column 1: name");
   EXPECT_EQ(ReadAccessible(w.At(152)).Name, L"Row 2, Column 2: maximum");
-  EXPECT_EQ(ReadAccessible(w.At(111)).Description, W(Utf16ToUtf8(std::u16string(kFieldDescription))));
+  EXPECT_EQ(ReadAccessible(w.At(111)).Description, W(Utf16ToUtf8(RowDescription(w.State.Table[1].Color))));
   const Read swatch = ReadAccessible(w.At(131));
   EXPECT_EQ(swatch.Name, L"Row 1, Column 1: colour, magenta (219, 0, 220)");
   EXPECT_EQ(swatch.Role, ROLE_SYSTEM_PUSHBUTTON);
