@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <new>
 #include <vector>
 
 #include "app/several_logs.h"
@@ -113,17 +114,23 @@ void Convert(WindowPresenter& p) {
   p.Export.Start([&p, typed = std::move(typed), maximum] {
     int32_t last = 0;
     auto posted = std::chrono::steady_clock::time_point{};
-    const std::vector<LogProblem> problems = ConvertRows(
-        p.State, typed,
-        [&](int32_t position) {
-          last = position;
-          // Posted no more often than drawn: a post for every 100 rows would flood the loop.
-          const auto now = std::chrono::steady_clock::now();
-          if (position != maximum && now - posted < kProgressEvery) return;
-          posted = now;
-          p.View.Post([&p, position, maximum] { ReportProgress(p, position, maximum); });
-        },
-        &p.Stop);
+    std::vector<LogProblem> problems;
+    try {
+      problems = ConvertRows(
+          p.State, typed,
+          [&](int32_t position) {
+            last = position;
+            // Posted no more often than drawn: a post for every 100 rows would flood the loop.
+            const auto now = std::chrono::steady_clock::now();
+            if (position != maximum && now - posted < kProgressEvery) return;
+            posted = now;
+            p.View.Post([&p, position, maximum] { ReportProgress(p, position, maximum); });
+          },
+          &p.Stop);
+    } catch (const std::bad_alloc&) {
+      // Reading a later log ran out of memory; the files before it stay.
+      problems.push_back({p.State.LogPath, u"not enough memory"});
+    }
     p.View.Post([&p, last, problems] { ExportEnded(p, last, problems); });
   });
 }
