@@ -44,7 +44,7 @@ void ExportOne(ProgramState& log, const ProgramState& firstLog, int32_t logIndex
       },
       options);
   written.insert(written.end(), result.WrittenIds.begin(), result.WrittenIds.end());
-  if (!result.Ok) problems.push_back({result.FailedFile, u"could not be written: " + result.Reason});
+  if (!result.Ok) problems.push_back({result.FailedFile, std::u16string(kNotWritten) + result.Reason});
 }
 
 }  // namespace
@@ -99,9 +99,8 @@ int32_t ProgressMaximum(const ProgramState& state) {
 
 std::u16string NotConvertedMessage(const ProgramState& state, const std::vector<LogProblem>& problems) {
   if (state.MoreLogs.empty() && state.LeftOut.empty() && problems.size() == 1) {
-    constexpr std::u16string_view kWritten = u"could not be written: ";
     const LogProblem& p = problems.front();
-    if (p.Reason.starts_with(kWritten)) return ExportFailureMessage(p.File, p.Reason.substr(kWritten.size()));
+    if (p.Reason.starts_with(kNotWritten)) return ExportFailureMessage(p.File, p.Reason.substr(kNotWritten.size()));
   }
   std::u16string message = u"Not everything was converted:\n";
   for (const LogProblem& p : problems) message += u"\n" + ReadablePath(p.File) + u": " + p.Reason;

@@ -24,6 +24,9 @@ bool OpenLogs(ProgramState& state, const std::vector<std::u16string>& logs);
 std::vector<LogProblem> ExportAllLogs(ProgramState& state, const std::function<void(int32_t position)>& showProgress,
                                       const std::atomic<bool>* stop = nullptr);
 
+// How a problem with an export's file begins, before the export's reason.
+inline constexpr std::u16string_view kNotWritten = u"could not be written: ";
+
 // The progress bar's range: one log's rows, or a stretch for each log.
 int32_t ProgressMaximum(const ProgramState& state);
 

@@ -79,7 +79,7 @@ void ExportEnded(WindowPresenter& p, int32_t last, const std::vector<LogProblem>
   // A file given up because the window was closed is no failure to tell of.
   std::vector<LogProblem> told;
   for (const LogProblem& problem : problems) {
-    if (!problem.Reason.ends_with(kExportStopped)) told.push_back(problem);
+    if (problem.Reason != std::u16string(kNotWritten) + std::u16string(kExportStopped)) told.push_back(problem);
   }
   if (!told.empty()) p.View.ShowMessage(NotConvertedMessage(p.State, told));
   if (p.Stop.load()) {

@@ -55,8 +55,7 @@ enum class AtomicTarget {
 // where that is missing, is this process's user). Any other link is refused,
 // and so is one whose path leads through a further link on its way to the
 // folder (that folder could be swapped for a link after the check). On
-// Windows the same holds for symbolic links and junctions: a reparse point
-// is followed only where its owner owns what it leads to.
+// Windows a symbolic link or junction (a reparse point) is refused.
 bool BeginAtomic(const NativeName& finalName, AtomicTarget target, AtomicFile& file);
 // The same for a path given as a text.
 bool BeginAtomic(std::u16string_view finalPath, AtomicTarget target, AtomicFile& file);

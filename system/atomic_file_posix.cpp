@@ -113,13 +113,16 @@ bool FollowLinks(AtomicFile& file, struct stat& end) {
   return true;
 }
 
+// The file system has no such thing (a share): ENOTSUP and EOPNOTSUPP are
+// one number on Linux, two on other systems.
+bool NotSupported(int error) {
+  // NOLINTNEXTLINE(misc-redundant-expression)
+  return error == ENOTSUP || error == EOPNOTSUPP;
+}
+
 // The mode bits of mode on fd; true also where the file system keeps no
 // modes (a share that invents them for its client): there is nothing to keep.
-bool CopyMode(int fd, mode_t mode) {
-  // The two are one number on Linux, two on other systems.
-  // NOLINTNEXTLINE(misc-redundant-expression)
-  return sys::SetMode(fd, mode & 07777) == 0 || errno == ENOTSUP || errno == EOPNOTSUPP;
-}
+bool CopyMode(int fd, mode_t mode) { return sys::SetMode(fd, mode & 07777) == 0 || NotSupported(errno); }
 
 // The old file as this run opened it (without following a link, without
 // reading it): its permissions and owner are what the new file takes, never
@@ -156,9 +159,7 @@ bool RenameWithoutReplacing(const AtomicFile& file) {
     return true;
   }
   // Only a file system without links (a share) goes on; any other failure is one.
-  // ENOTSUP and EOPNOTSUPP are one number on Linux, two on other systems.
-  // NOLINTNEXTLINE(misc-redundant-expression)
-  if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != ENOSYS) return false;
+  if (errno != EPERM && errno != ENOSYS && !NotSupported(errno)) return false;
   // The name is looked at, then taken.
   struct stat st {};
   if (sys::StatAt(folder, file.Leaf.c_str(), &st) == 0) {

@@ -1,4 +1,4 @@
-#include <algorithm>
+#include <cstdint>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -17,20 +17,22 @@ void Fail(AtomicFile& file) {
   }
 }
 
-// The empty files that Wine's ReplaceFileW makes to move the old file aside
-// to ("rf" and four hexadecimal digits); one stays where the replacing fails.
-std::vector<std::wstring> AsideFiles(const std::wstring& folder) {
-  std::vector<std::wstring> names;
-  WIN32_FIND_DATAW found{};
-  const HANDLE search = FindFirstFileW((folder + L"rf*.tmp").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return names;
-  do {
-    if (found.nFileSizeLow == 0 && found.nFileSizeHigh == 0 && wcslen(found.cFileName) == 10) {
-      names.emplace_back(found.cFileName);
+uint64_t Ticks(const FILETIME& t) { return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
+
+// Wine's ReplaceFileW moves the old file aside to an empty file of its own
+// ("rf" and four hexadecimal digits), which stays where the replacing fails:
+// those made since the replacing began are removed. A file system's clock is
+// coarser than the system's (two seconds on FAT): two seconds' grace.
+void RemoveAsideFiles(const std::wstring& folder, const FILETIME& since) {
+  constexpr uint64_t kGrace = 2 * 10'000'000;  // in 100 ns ticks
+  std::vector<std::wstring> made;
+  sys::ListFolder((folder + L"rf*.tmp").c_str(), [&](const WIN32_FIND_DATAW& found) {
+    if (found.nFileSizeLow == 0 && found.nFileSizeHigh == 0 && wcslen(found.cFileName) == 10 &&
+        Ticks(found.ftCreationTime) + kGrace >= Ticks(since)) {
+      made.emplace_back(found.cFileName);
     }
-  } while (FindNextFileW(search, &found) != 0);
-  FindClose(search);
-  return names;
+  });
+  for (const std::wstring& name : made) sys::DeleteFile((folder + name).c_str());
 }
 
 }  // namespace
@@ -89,13 +91,11 @@ bool atomic_file::KeepTemporary(FileHandle& file) { return sys::SetDeleteOnClose
 // takes its name only where none stands, written through to the disk.
 bool atomic_file::TakeFinalName(const AtomicFile& file) {
   if (!file.Replaces) return sys::MoveFile(file.TempName.c_str(), file.FinalName.c_str(), MOVEFILE_WRITE_THROUGH) != 0;
-  const std::wstring folder = FolderOfName(file.FinalName);
-  const std::vector<std::wstring> before = AsideFiles(folder);
+  FILETIME began{};
+  GetSystemTimeAsFileTime(&began);
   if (sys::ReplaceFile(file.FinalName.c_str(), file.TempName.c_str()) != 0) return true;
   const DWORD error = GetLastError();
-  for (const std::wstring& name : AsideFiles(folder)) {
-    if (std::find(before.begin(), before.end(), name) == before.end()) sys::DeleteFile((folder + name).c_str());
-  }
+  RemoveAsideFiles(FolderOfName(file.FinalName), began);
   SetLastError(error);
   return false;
 }

@@ -80,6 +80,18 @@ BOOL SetDeleteOnClose(HANDLE file, bool remove) {
   return ::SetFileInformationByHandle(file, FileDispositionInfo, &dispose, sizeof(dispose));
 }
 
+bool ListFolder(const wchar_t* pattern, const std::function<void(const WIN32_FIND_DATAW& found)>& each) {
+  if (Fails(SystemCall::Read)) return false;
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = ::FindFirstFileW(pattern, &found);
+  if (search == INVALID_HANDLE_VALUE) return false;
+  do {
+    each(found);
+  } while (::FindNextFileW(search, &found) != 0);
+  ::FindClose(search);
+  return true;
+}
+
 DWORD GetFileAttributes(const wchar_t* name) {
   return Fails(SystemCall::Status) ? INVALID_FILE_ATTRIBUTES : ::GetFileAttributesW(name);
 }

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <functional>
+
 namespace sys {
 
 HANDLE CreateFile(const wchar_t* name, DWORD access, DWORD share, DWORD disposition, DWORD flags);
@@ -18,6 +20,8 @@ BOOL ReplaceFile(const wchar_t* replaced, const wchar_t* replacement);
 BOOL DeleteFile(const wchar_t* name);
 // Whether the file goes when its last handle closes (FileDispositionInfo).
 BOOL SetDeleteOnClose(HANDLE file, bool remove);
+// Calls each with every name that matches pattern; false when none can be listed.
+bool ListFolder(const wchar_t* pattern, const std::function<void(const WIN32_FIND_DATAW& found)>& each);
 DWORD GetFileAttributes(const wchar_t* name);
 BOOL GetFileSize(HANDLE file, LARGE_INTEGER* size);
 BOOL GetFileInformation(HANDLE file, BY_HANDLE_FILE_INFORMATION* info);
