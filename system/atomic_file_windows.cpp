@@ -24,7 +24,7 @@ uint64_t Ticks(const FILETIME& t) { return (static_cast<uint64_t>(t.dwHighDateTi
 // those made since the replacing began are removed. A file system's clock is
 // coarser than the system's (two seconds on FAT): two seconds' grace.
 void RemoveAsideFiles(const std::wstring& folder, const FILETIME& since) {
-  constexpr uint64_t kGrace = 2 * 10'000'000;  // in 100 ns ticks
+  constexpr uint64_t kGrace = 2ULL * 10'000'000;  // in 100 ns ticks
   std::vector<std::wstring> made;
   sys::ListFolder((folder + L"rf*.tmp").c_str(), [&](const WIN32_FIND_DATAW& found) {
     if (found.nFileSizeLow == 0 && found.nFileSizeHigh == 0 && wcslen(found.cFileName) == 10 &&
