@@ -69,6 +69,11 @@ std::u16string PickerTitle(int id, std::u16string_view channelName) {
   return u"Colour of row " + Utf8ToUtf16(std::to_string(id % 10)) + u", " + ChannelCalled(channelName);
 }
 
+std::u16string RangeAnnouncement(int id, std::u16string_view channelName, std::u16string_view text) {
+  const std::u16string why = RangeProblem(text);
+  return AccessibleName(id, channelName) + u": " + (why.empty() ? std::u16string(u"the warning is gone") : why);
+}
+
 std::u16string ChannelCalled(std::u16string_view channelName) {
   while (!channelName.empty() && channelName.front() == u' ') channelName.remove_prefix(1);
   while (!channelName.empty() && channelName.back() == u' ') channelName.remove_suffix(1);

@@ -71,7 +71,8 @@ Handle ControlWithId(const std::vector<PlacedControl<Handle>>& placed, int id) {
 }
 
 // What a screen reader is told a control is, whatever draws it.
-enum class AccessibleRole { Label, CheckBox, Text, PushButton, ProgressBar, StatusBar };
+// Announcement: what the window tells a screen reader of itself, drawn nowhere.
+enum class AccessibleRole { Label, CheckBox, Text, PushButton, ProgressBar, StatusBar, Announcement };
 AccessibleRole RoleOf(ControlKind kind);
 // A progress bar's value as a screen reader says it: "45%".
 std::u16string ProgressValue(int64_t position, int64_t maximum);
@@ -86,6 +87,12 @@ std::u16string AccessibleName(int id, std::u16string_view channelName, int32_t c
 std::u16string RowDescription(int32_t color);
 // The colour picker's title for a row: "Colour of row 1, Lambda".
 std::u16string PickerTitle(int id, std::u16string_view channelName);
+// What a screen reader is told when a Min or Max field comes to hold no
+// number, or stops: "Row 1, Lambda: minimum: Not a number. …",
+// "Row 1, Lambda: minimum: the warning is gone".
+std::u16string RangeAnnouncement(int id, std::u16string_view channelName, std::u16string_view text);
+// What a screen reader is told after "Reset".
+inline constexpr std::u16string_view kResetAnnouncement = u"Every row is back to its defaults";
 // The names of the controls outside the rows.
 inline constexpr std::u16string_view kProgressName = u"Export progress";
 inline constexpr std::u16string_view kStatusName = u"Log file";

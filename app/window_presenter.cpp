@@ -25,14 +25,26 @@ void NameRow(WindowPresenter& p, int k) {
   }
 }
 
+void Announce(WindowPresenter& p, const std::u16string& text) {
+  if (p.View.Announce) p.View.Announce(text);
+}
+
 // A Min or Max that holds no number is marked, and its warning comes first
-// in what a screen reader says of it, ahead of the colour key.
-void MarkRange(WindowPresenter& p, int id) {
+// in what a screen reader says of it, ahead of the colour key. Whether it
+// holds none.
+bool MarkRange(WindowPresenter& p, int id) {
   const std::u16string why = RangeProblem(p.View.Text(id));
+  if (why.empty()) {
+    p.NoNumber.erase(id);
+  } else {
+    p.NoNumber.insert(id);
+  }
   if (p.View.MarkField) p.View.MarkField(id, why);
-  if (!p.View.Describe) return;
-  const std::u16string row = RowDescription(p.State.Table[id % 10].Color);
-  p.View.Describe(id, why.empty() ? row : why + u" " + row);
+  if (p.View.Describe) {
+    const std::u16string row = RowDescription(p.State.Table[id % 10].Color);
+    p.View.Describe(id, why.empty() ? row : why + u" " + row);
+  }
+  return !why.empty();
 }
 
 // Every control of a row that takes focus says the row's colour and its key;
@@ -81,7 +93,12 @@ void ExportEnded(WindowPresenter& p, int32_t last, const std::vector<LogProblem>
   for (const LogProblem& problem : problems) {
     if (problem.Reason != std::u16string(kNotWritten) + std::u16string(kExportStopped)) told.push_back(problem);
   }
-  if (!told.empty()) p.View.ShowMessage(NotConvertedMessage(p.State, told));
+  if (!told.empty()) {
+    const std::u16string message = NotConvertedMessage(p.State, told);
+    // Told to a screen reader too: under Wine a message box raises no event a reader hears.
+    Announce(p, message);
+    p.View.ShowMessage(message);
+  }
   if (p.Stop.load()) {
     p.Closed = true;  // the close came during the export
   } else {
@@ -140,7 +157,9 @@ void Convert(WindowPresenter& p) {
 int RowCount(const ProgramState& state) { return std::max(UsedSlots(state.Log.ColumnCount) - 1, 0); }
 
 void ShowTable(WindowPresenter& p) {
+  p.Showing = true;
   for (int k = 1; k <= RowCount(p.State); ++k) ShowRow(p, k);
+  p.Showing = false;
 }
 
 void ControlClicked(WindowPresenter& p, int id, bool checked) {
@@ -150,6 +169,7 @@ void ControlClicked(WindowPresenter& p, int id, bool checked) {
   } else if (id == kResetButtonId) {
     ResetChannels(p.State);
     ShowTable(p);
+    Announce(p, std::u16string(kResetAnnouncement));  // focus stays on Reset while every row changes
   } else if (id > kEnabledBoxBase && id <= kEnabledBoxBase + RowCount(p.State)) {
     ToggleChannel(p.State, id - kEnabledBoxBase, checked);
   } else if (id > kColorSwatchBase && id <= kColorSwatchBase + RowCount(p.State)) {
@@ -164,11 +184,15 @@ void ControlClicked(WindowPresenter& p, int id, bool checked) {
 }
 
 void TextEdited(WindowPresenter& p, int id) {
-  if (p.Busy) return;  // the export reads the table meanwhile
+  if (p.Busy || p.Showing) return;  // the export reads the table meanwhile; the table is drawn whole
   const int k = id % 10;
   if (k < 1 || k > RowCount(p.State)) return;
   if (id == kNameFieldBase + k) NameRow(p, k);
-  if (id == kMinFieldBase + k || id == kMaxFieldBase + k) MarkRange(p, id);
+  if (id != kMinFieldBase + k && id != kMaxFieldBase + k) return;
+  // Said when it changes, not at each character typed; the warning is
+  // spoken whole, though the field keeps focus.
+  const bool had = p.NoNumber.contains(id);
+  if (MarkRange(p, id) != had) Announce(p, RangeAnnouncement(id, p.View.Text(kNameFieldBase + k), p.View.Text(id)));
 }
 
 void ColourKey(WindowPresenter& p, int id) {

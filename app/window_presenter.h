@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "app/program_state.h"
@@ -25,6 +26,9 @@ struct WindowView {
   // an empty why takes the mark away. May be empty.
   std::function<void(int id, const std::u16string& why)> MarkField;
   std::function<void(int id, bool enabled)> SetEnabled;  // may be empty
+  // Tells a screen reader what changed away from the control it is on (a
+  // Reset, a range that became a number or stopped being one). May be empty.
+  std::function<void(const std::u16string& text)> Announce;
   std::function<void(int32_t position)> ShowProgress;
   // The picker, titled for its row: the chosen colour, or -1 when cancelled.
   std::function<int32_t(int32_t current, const std::u16string& title)> PickColor;
@@ -39,10 +43,12 @@ struct WindowView {
 struct WindowPresenter {
   ProgramState& State;
   WindowView View;
-  bool Converted = false;  // "Convert" runs once, whatever clicks queued up
-  bool Busy = false;       // from "Convert" on: nothing changes the table the later logs take
-  bool Exporting = false;  // the export runs beside the loop
-  bool Closed = false;     // the loop may end: closed, with no export running
+  bool Converted = false;    // "Convert" runs once, whatever clicks queued up
+  bool Busy = false;         // from "Convert" on: nothing changes the table the later logs take
+  bool Exporting = false;    // the export runs beside the loop
+  bool Closed = false;       // the loop may end: closed, with no export running
+  bool Showing = false;      // the table is being drawn: its texts are no typing
+  std::set<int> NoNumber{};  // the Min and Max fields marked as holding no number
   std::chrono::steady_clock::time_point LastProgress{};
   std::atomic<bool> Stop{false};  // closed during the export: it stops as an interruption stops it
   JobBehind Export{};             // the export's thread; waited for before the presenter goes

@@ -2,10 +2,13 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QWidget>
 
 #include "qt/color_swatch.h"
 
 namespace {
+
+constexpr char kAnnouncerName[] = "Announcer";
 
 class SwatchAccessible : public QAccessibleWidget {
  public:
@@ -26,6 +29,9 @@ QAccessibleInterface* Interface(const QString& /*className*/, QObject* object) {
   auto* widget = qobject_cast<QWidget*>(object);
   if (widget == nullptr) return nullptr;
   if (auto* swatch = dynamic_cast<ColorSwatch*>(widget)) return new SwatchAccessible(swatch);
+  if (widget->objectName() == QLatin1String(kAnnouncerName)) {
+    return new QAccessibleWidget(widget, QAccessible::Notification);
+  }
   if (widget->isWindow() && widget->objectName() == QLatin1String(kSettingsWindowName)) {
     return new QAccessibleWidget(widget, QAccessible::Window);
   }
@@ -40,4 +46,19 @@ void InstallAccessibility() {
     return true;
   }();
   (void)installed;
+}
+
+QWidget* MakeAnnouncer(QWidget* parent) {
+  auto* announcer = new QWidget(parent);
+  announcer->setObjectName(QLatin1String(kAnnouncerName));
+  announcer->setGeometry(0, 0, 0, 0);  // nothing of it is drawn
+  announcer->hide();
+  return announcer;
+}
+
+void Announce(QWidget* announcer, const QString& text) {
+  // Screen readers speak a notification when it is shown.
+  announcer->hide();
+  announcer->setAccessibleName(text);
+  announcer->show();
 }

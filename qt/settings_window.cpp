@@ -120,6 +120,8 @@ SettingsWindow::SettingsWindow(ProgramState& state) : QWidget(nullptr), state_(s
 
   status_ = new StatusBar(this, StatusText(state_), StatusToolTip(state_), ProgressMaximum(state_));
   status_->setGeometry(0, kHeight - kStatusBarHeight, kWidth, kStatusBarHeight);
+  // Last, so that every other widget keeps its place among the window's children.
+  announcer_ = MakeAnnouncer(this);  // NOLINT(cppcoreguidelines-prefer-member-initializer)
 
   Centre();
   show();
@@ -157,6 +159,7 @@ WindowView SettingsWindow::View() {
     field->setToolTip(ToQString(why));
   };
   view.SetEnabled = [this](int id, bool enabled) { Control(id)->setEnabled(enabled); };
+  view.Announce = [this](const std::u16string& text) { Announce(announcer_, ToQString(text)); };
   view.ShowProgress = [this](int32_t position) { status_->ShowProgress(position); };
   view.PickColor = [this](int32_t current, const std::u16string& title) {
     return ActiveDialogs().PickColor(this, current, title);

@@ -49,6 +49,7 @@ class SettingsWindow : public QWidget {
   WindowPresenter presenter_;
   QPushButton* convert_ = nullptr;
   StatusBar* status_ = nullptr;
+  QWidget* announcer_ = nullptr;
   std::vector<PlacedControl<QWidget*>> controls_;
   bool placedWithFrame_ = false;
 };

@@ -28,6 +28,8 @@ long SystemRole(AccessibleRole role) {
       return ROLE_SYSTEM_PROGRESSBAR;
     case AccessibleRole::StatusBar:
       return ROLE_SYSTEM_STATUSBAR;
+    case AccessibleRole::Announcement:
+      return ROLE_SYSTEM_ALERT;
   }
   return ROLE_SYSTEM_CLIENT;
 }
@@ -47,7 +49,7 @@ long StateOf(const Entry& entry) {
     state |= STATE_SYSTEM_CHECKED;
   }
   if (entry.Role == AccessibleRole::ProgressBar || entry.Role == AccessibleRole::Label ||
-      entry.Role == AccessibleRole::StatusBar) {
+      entry.Role == AccessibleRole::StatusBar || entry.Role == AccessibleRole::Announcement) {
     state |= STATE_SYSTEM_READONLY;
   }
   return state;
@@ -223,6 +225,16 @@ void AccessibleNames::Name(HWND control, const std::wstring& name) {
   if (found == entries_.end() || found->second->Name == name) return;
   found->second->Name = name;
   NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, control, OBJID_CLIENT, CHILDID_SELF);
+}
+
+void AccessibleNames::Announce(HWND announcer, const std::wstring& text) {
+  const auto found = entries_.find(announcer);
+  if (found == entries_.end()) return;
+  found->second->Name = text;
+  // Screen readers speak an alert object when it raises this event, even
+  // when the same text comes twice.
+  NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, announcer, OBJID_CLIENT, CHILDID_SELF);
+  NotifyWinEvent(EVENT_SYSTEM_ALERT, announcer, OBJID_CLIENT, CHILDID_SELF);
 }
 
 void AccessibleNames::Describe(HWND control, const std::wstring& description) {

@@ -29,6 +29,8 @@ class AccessibleNames {
   // Names control, and tells the screen reader that listens.
   void Name(HWND control, const std::wstring& name);
   void Describe(HWND control, const std::wstring& description);
+  // Tells a screen reader text through announcer, attached as an Announcement.
+  void Announce(HWND announcer, const std::wstring& text);
 
   struct Entry {
     HWND Control = nullptr;

@@ -136,6 +136,11 @@ void SettingsWindow::Build() {
   // Created last: the status bar, placed by us, not by its own rules.
   status_ = std::make_unique<StatusBar>(window_, Wide(StatusText(state_)), Wide(StatusToolTip(state_)),
                                         !state_.MoreLogs.empty(), ProgressMaximum(state_), names_);
+  // No size, so nothing of it is drawn; last, so no other control's place
+  // among the window's children changes.
+  announcer_ =
+      CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, window_, nullptr, instance, nullptr);
+  names_.Attach(announcer_, AccessibleRole::Announcement);
 }
 
 void SettingsWindow::ApplyScale(const RECT* suggested) {
@@ -297,6 +302,7 @@ WindowView SettingsWindow::View() {
   };
   view.NameControl = [this](int id, const std::u16string& name) { names_.Name(Control(id), Wide(name)); };
   view.Describe = [this](int id, const std::u16string& text) { names_.Describe(Control(id), Wide(text)); };
+  view.Announce = [this](const std::u16string& text) { names_.Announce(announcer_, Wide(text)); };
   view.MarkField = [this](int id, const std::u16string& why) {
     HWND field = Control(id);
     TTTOOLINFOW tool{};

@@ -73,6 +73,7 @@ class SettingsWindow {
   std::vector<PlacedControl<HWND>> controls_;
   std::vector<HBITMAP> swatches_;  // swatches_[k - 1]: the image the swatch of row k shows
   AccessibleNames names_;
+  HWND announcer_ = nullptr;           // what a screen reader is told, drawn nowhere
   HWND fieldTip_ = nullptr;            // the tooltips of marked fields
   std::map<int, std::wstring> marks_;  // the marked fields and why
   HBRUSH markBrush_ = nullptr;         // their ground

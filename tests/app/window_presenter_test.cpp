@@ -38,6 +38,7 @@ struct Recorded {
   std::vector<std::u16string> PickerTitles;
   int32_t PickerAnswer = -1;
   std::vector<std::u16string> Messages;
+  std::vector<std::u16string> Announced;
   int Closes = 0;
 };
 
@@ -59,6 +60,7 @@ WindowView RecordingView(Recorded& r) {
   };
   v.ShowMessage = [&r](const std::u16string& message) { r.Messages.push_back(message); };
   v.Close = [&r] { ++r.Closes; };
+  v.Announce = [&r](const std::u16string& text) { r.Announced.push_back(text); };
   return v;
 }
 
@@ -143,6 +145,37 @@ TEST(WindowPresenter, ARangeThatIsNoNumberIsMarkedWhileItHoldsOne) {
   for (const int base : {kEnabledBoxBase, kNameFieldBase, kUnitFieldBase, kMinFieldBase}) {
     EXPECT_EQ(w.Seen.Descriptions[base + 2], key2) << base;
   }
+}
+
+// A screen reader is told what changed away from the control it is on: a
+// range when it stops or starts being a number (not at every character
+// typed), and every row after "Reset"; a range saved as no number is in its
+// description from the start, not announced.
+TEST(WindowPresenter, AScreenReaderIsToldWhatChangedBesideItsFocus) {
+  Opened w;
+  w.State.Table[3].Min = u"0,1";
+  ShowTable(w.Presenter);
+  EXPECT_TRUE(w.Seen.Announced.empty());
+  const std::u16string why = RangeProblem(u"0,6");
+  for (const std::u16string typed : {u"0", u"0,", u"0,6", u"0.6", u"0.", u""}) {
+    w.Seen.Texts[kMinFieldBase + 1] = typed;
+    TextEdited(w.Presenter, kMinFieldBase + 1);
+  }
+  EXPECT_EQ(w.Seen.Announced, (std::vector<std::u16string>{u"Row 1, Lambda: minimum: " + why,
+                                                           u"Row 1, Lambda: minimum: the warning is gone"}));
+  w.Seen.Announced.clear();
+  w.Seen.Texts[kNameFieldBase + 2] = u"";  // told as the window names the row
+  w.Seen.Texts[kMaxFieldBase + 2] = u"9O";
+  TextEdited(w.Presenter, kMaxFieldBase + 2);
+  w.Seen.Texts[kMinFieldBase + 3] = u"0,2";  // was no number already
+  TextEdited(w.Presenter, kMinFieldBase + 3);
+  EXPECT_EQ(w.Seen.Announced, std::vector<std::u16string>{u"Row 2, unnamed: maximum: " + why});
+  w.Seen.Announced.clear();
+  ControlClicked(w.Presenter, kResetButtonId);
+  EXPECT_EQ(w.Seen.Announced, std::vector<std::u16string>{u"Every row is back to its defaults"});
+  w.Seen.Texts[kMaxFieldBase + 2] = u"9O";  // Reset took the marks away: a new one is told
+  TextEdited(w.Presenter, kMaxFieldBase + 2);
+  EXPECT_EQ(w.Seen.Announced.size(), 2u);
 }
 
 // From "Convert" on, the table is the one the later logs take: every control
@@ -298,6 +331,7 @@ TEST(WindowPresenter, AFailedExportIsReportedOnceAndClosedClicksChangeNothing) {
   ASSERT_EQ(w.Seen.Messages.size(), 1u);
   EXPECT_TRUE(w.Seen.Messages[0].starts_with(u"The DIF file could not be written:\n" +
                                              Utf8ToUtf16(w.Dir.File("log.dif")) + u"\n\n"));
+  EXPECT_EQ(w.Seen.Announced, w.Seen.Messages);  // a screen reader hears it where it hears no message box
   EXPECT_EQ(w.Seen.Closes, 1);
   WindowClosed(w.Presenter);
   ControlClicked(w.Presenter, kEnabledBoxBase + 1, false);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The window as a screen reader reads it on Linux: through AT-SPI under a
 # real X server, every control named with its row and channel, before and
-# after a name is typed; F4 in a field opens the row's colour picker.
+# after a name is typed; F4 in a field opens the row's colour picker; a range
+# that becomes no number is told as a notification.
 #   accessibility.sh PROGRAM DATA_DIR
 set -u
 program=$1 data=$2
@@ -25,7 +26,7 @@ export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$
 unset QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME XDG_CURRENT_DESKTOP DESKTOP_SESSION GTK_MODULES
 
 # Everything inside one private session bus, which ends with it.
-export -f until_ok found window_of painted click_at pointer_at origin settings_window fail
+export -f until_ok found gone window_of painted click_at pointer_at origin settings_window fail
 export work
 dbus-run-session -- bash -c '
   '"$launcher"' --launch-immediately >"$work/atspi.log" 2>&1 &
@@ -34,6 +35,9 @@ dbus-run-session -- bash -c '
   tree() { /usr/bin/python3 "'"$e2e_dir"'/read_tree.py" quarn2dif 30 >"$work/$1" 2>&1 || fail "$1: $(cat "$work/$1")"; }
   has() { grep -qF -- "$2" "$work/$1" || fail "$1 lacks \"$2\":
 $(cat "$work/$1")"; }
+  /usr/bin/python3 "'"$e2e_dir"'/hear_notifications.py" 120 >"$work/heard" 2>&1 &
+  listener=$!
+  until_ok 20 grep -q "^listening" "$work/heard" || fail "no AT-SPI listener: $(cat "$work/heard")"
   settings_window
   tree before
   for line in "frame	Quarn Settings V0.71" "check box	Row 1, Lambda: enabled" "text	Row 1, Lambda: name" \
@@ -54,8 +58,16 @@ $(cat "$work/$1")"; }
   until_ok 20 found "Colour of row 1, AFR front" || fail "F4 opened no colour picker named for its row"
   picker=$(window_of "Colour of row 1, AFR front")
   xdotool windowfocus --sync "$picker" key Escape
-  kill $app
+  until_ok 10 gone "Colour of row 1, AFR front" || fail "Escape left the colour picker open"
+  # What changes away from the focus is shown as a notification, which Orca speaks.
+  click_at "$window" 375 50  # row 1 Min field
+  xdotool key ctrl+a
+  xdotool type --delay 20 "0,6"
+  warned="notification	Row 1, AFR front: minimum: Not a number."
+  until_ok 10 grep -qF "$warned" "$work/heard" || fail "no notification of the range: $(cat "$work/heard")"
+  kill $app $listener
   wait $app 2>/dev/null
   exit 0
 ' || exit 1
-echo "accessibility: every control named by row and channel, before and after an edit; F4 opens the picker"
+echo "accessibility: every control named by row and channel, before and after an edit; F4 opens the picker;" \
+  "a range that is no number is told"

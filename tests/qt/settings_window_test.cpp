@@ -416,6 +416,35 @@ TEST(SettingsWindow, ScreenReadersHearEachControlAsItsRowNowReads) {
       AccessibleName(w.Window->Status()->NameField()).startsWith(ToQString(kStatusName) + QStringLiteral(": ")));
 }
 
+// What changed away from the focus reaches a screen reader as a notification
+// shown anew with its text (Qt tells AT-SPI of each showing, and Orca speaks
+// a notification then); it draws nothing.
+TEST(SettingsWindow, AnnouncementsAreNotificationsShownAnew) {
+  OpenWindow w(Columns(1));
+  QWidget* announcer = nullptr;
+  for (QWidget* child : w.Window->findChildren<QWidget*>()) {
+    if (Accessible(child)->role() == QAccessible::Notification) announcer = child;
+  }
+  ASSERT_NE(announcer, nullptr);
+  EXPECT_TRUE(announcer->geometry().isEmpty());
+  struct Shown : QObject {
+    std::vector<QString> Names;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Show) Names.push_back(AccessibleName(static_cast<QWidget*>(watched)));
+      return false;
+    }
+  } shown;
+  announcer->installEventFilter(&shown);
+  auto* min = w.Get<QLineEdit>(141);
+  min->selectAll();
+  QTest::keyClicks(min, QStringLiteral("0,6"));
+  QTest::keyClick(w.Get<QPushButton>(kResetButtonId), Qt::Key_Return);
+  QTest::keyClick(w.Get<QPushButton>(kResetButtonId), Qt::Key_Return);
+  announcer->removeEventFilter(&shown);
+  const QString reset = ToQString(kResetAnnouncement);
+  EXPECT_EQ(shown.Names, (std::vector<QString>{ToQString(RangeAnnouncement(141, u"Lambda", u"0,6")), reset, reset}));
+}
+
 // The swatches stay out of the tab order; F4 or Ctrl+Space on any of a row's
 // fields opens its picker, and Enter presses the button that has the focus.
 TEST(SettingsWindow, EverythingIsReachedByKeyboard) {

@@ -239,6 +239,52 @@ TEST(Win32Window, ScreenReadersHearRoleStateAndValue) {
   EXPECT_EQ(ReadAccessible(w.Window->Status()).Role, ROLE_SYSTEM_STATUSBAR);
 }
 
+// What a screen reader hears from the window's alerts, in order: each
+// alert's role and its name when it was raised.
+std::vector<std::pair<long, std::wstring>> g_alerts;
+
+void CALLBACK HearAlert(HWINEVENTHOOK /*hook*/, DWORD /*event*/, HWND control, LONG object, LONG child,
+                        DWORD /*thread*/, DWORD /*time*/) {
+  if (object != OBJID_CLIENT || child != CHILDID_SELF) return;
+  const Read read = ReadAccessible(control);
+  g_alerts.emplace_back(read.Role, read.Name);
+}
+
+// What changed away from the focus is raised as an alert, the event screen
+// readers speak, from an object that reads as an alert with the text; the
+// same text twice is raised twice. A reader reads the name when the event
+// reaches it, so each step waits for its alert.
+TEST(Win32Window, AnnouncementsAreAlertsAScreenReaderHears) {
+  OpenWindow w(1);
+  g_alerts.clear();
+  const HWINEVENTHOOK hook = SetWinEventHook(EVENT_SYSTEM_ALERT, EVENT_SYSTEM_ALERT, nullptr, HearAlert,
+                                             GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
+  ASSERT_NE(hook, nullptr);
+  const auto heard = [](size_t count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (g_alerts.size() < count && std::chrono::steady_clock::now() < deadline) {
+      MSG message;
+      if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != 0) {
+        DispatchMessageW(&message);
+      } else {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+      }
+    }
+  };
+  SetWindowTextW(w.At(141), L"0,6");
+  heard(1);
+  for (size_t count = 2; count <= 3; ++count) {
+    SendMessageW(w.At(kResetButtonId), BM_CLICK, 0, 0);
+    heard(count);
+  }
+  UnhookWinEvent(hook);
+  const std::wstring reset = W(Utf16ToUtf8(std::u16string(kResetAnnouncement)));
+  EXPECT_EQ(g_alerts, (std::vector<std::pair<long, std::wstring>>{
+                          {ROLE_SYSTEM_ALERT, W(Utf16ToUtf8(RangeAnnouncement(141, u"Column 1", u"0,6")))},
+                          {ROLE_SYSTEM_ALERT, reset},
+                          {ROLE_SYSTEM_ALERT, reset}}));
+}
+
 // F4 or Ctrl+Space on a row's control opens its picker; Enter on a button
 // presses it; Escape closes the window.
 TEST(Win32Window, EverythingIsReachedByKeyboard) {
