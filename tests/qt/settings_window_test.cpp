@@ -12,6 +12,10 @@
 #include <QTest>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <thread>
+
+#include "support/write_hold.h"
 #include "system/utf.h"
 #include "qt/color_swatch.h"
 #include "qt/qt_text.h"
@@ -443,6 +447,30 @@ TEST(SettingsWindow, AnnouncementsAreNotificationsShownAnew) {
   announcer->removeEventFilter(&shown);
   const QString reset = ToQString(kResetAnnouncement);
   EXPECT_EQ(shown.Names, (std::vector<QString>{ToQString(RangeAnnouncement(141, u"Lambda", u"0,6")), reset, reset}));
+}
+
+// While the export runs, the window answers a screen reader: its calls come
+// to the window's loop, as a read queued from another thread does here, and
+// this one is answered with the export held in its first write.
+TEST(SettingsWindow, AScreenReaderIsAnsweredDuringTheExport) {
+  OpenWindow w(Columns(2), 1000);
+  FirstWriteHold hold;
+  QString name;
+  std::thread reader([&] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!hold.Reached() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    QMetaObject::invokeMethod(
+        w.Window.get(), [&] { name = AccessibleName(w.Window->ConvertButton()); }, Qt::BlockingQueuedConnection);
+    hold.Release();
+  });
+  w.Window->ConvertButton()->click();
+  w.Window->RunUntilClosed();
+  reader.join();
+  EXPECT_TRUE(hold.ReleasedWhileHeld());
+  EXPECT_EQ(name, QStringLiteral("Convert"));
+  EXPECT_TRUE(FileExists(w.Dir.File("log.dif")));
 }
 
 // The swatches stay out of the tab order; F4 or Ctrl+Space on any of a row's

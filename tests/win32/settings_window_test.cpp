@@ -6,16 +6,20 @@
 #include <oleacc.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "system/utf.h"
 #include "support/temp_dir.h"
+#include "support/write_hold.h"
 #include "win32/accessible_names.h"
 #include "win32/dialogs.h"
 
@@ -239,6 +243,19 @@ TEST(Win32Window, ScreenReadersHearRoleStateAndValue) {
   EXPECT_EQ(ReadAccessible(w.Window->Status()).Role, ROLE_SYSTEM_STATUSBAR);
 }
 
+// The thread's loop, until done or for at most 20 seconds.
+void RunLoopUntil(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!done() && std::chrono::steady_clock::now() < deadline) {
+    MSG message;
+    if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != 0) {
+      DispatchMessageW(&message);
+    } else {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+    }
+  }
+}
+
 // What a screen reader hears from the window's alerts, in order: each
 // alert's role and its name when it was raised.
 std::vector<std::pair<long, std::wstring>> g_alerts;
@@ -260,17 +277,7 @@ TEST(Win32Window, AnnouncementsAreAlertsAScreenReaderHears) {
   const HWINEVENTHOOK hook = SetWinEventHook(EVENT_SYSTEM_ALERT, EVENT_SYSTEM_ALERT, nullptr, HearAlert,
                                              GetCurrentProcessId(), 0, WINEVENT_OUTOFCONTEXT);
   ASSERT_NE(hook, nullptr);
-  const auto heard = [](size_t count) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (g_alerts.size() < count && std::chrono::steady_clock::now() < deadline) {
-      MSG message;
-      if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != 0) {
-        DispatchMessageW(&message);
-      } else {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
-      }
-    }
-  };
+  const auto heard = [](size_t count) { RunLoopUntil([count] { return g_alerts.size() >= count; }); };
   SetWindowTextW(w.At(141), L"0,6");
   heard(1);
   for (size_t count = 2; count <= 3; ++count) {
@@ -568,6 +575,31 @@ TEST(Win32Window, ResetBringsBackTheDefaultsOverTypedTexts) {
   EXPECT_EQ(SendMessageW(w.At(101), BM_GETCHECK, 0, 0), BST_CHECKED);
   EXPECT_EQ(w.State.Table[1].Enabled, 1);
   EXPECT_FALSE(w.ClosePosted());
+}
+
+// While the export runs, the window answers a screen reader: a name read
+// from another thread is answered with the export held in its first write.
+TEST(Win32Window, AScreenReaderIsAnsweredDuringTheExport) {
+  OpenWindow w(2, 1000);
+  FirstWriteHold hold;
+  std::wstring name;
+  std::atomic<bool> answered{false};
+  std::thread reader([&] {
+    RunLoopUntil([&hold] { return hold.Reached(); });
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);  // as a screen reader's thread is
+    name = ReadAccessible(w.At(kConvertButtonId)).Name;
+    CoUninitialize();
+    answered = true;
+    hold.Release();
+  });
+  SendMessageW(w.At(kConvertButtonId), BM_CLICK, 0, 0);
+  const bool exported = w.RunUntilExported();
+  // The reader's calls are answered by this thread's loop, whenever they come.
+  RunLoopUntil([&answered] { return answered.load(); });
+  reader.join();
+  ASSERT_TRUE(exported);
+  EXPECT_TRUE(hold.ReleasedWhileHeld());
+  EXPECT_EQ(name, L"Convert");
 }
 
 TEST(Win32Window, ConvertCopiesTheTextsExportsAndPostsTheClose) {
