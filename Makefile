@@ -24,12 +24,14 @@ programs:
 run: programs
 	./$(BUILD)/quarn2dif
 
-# The fast tests only, on a tree that "make test" configured: no end-to-end
-# runs, no Windows programs, no large logs.
+# The fast tests only: no end-to-end runs, no Windows programs, no large
+# logs. A tree that "make" configured without its tests is given them; a run
+# that finds no test fails.
 check:
-	[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
+	./scripts/install-deps test
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE slow \
+	cd $(BUILD) && ctest --no-tests=error --output-on-failure -j $(JOBS) -LE slow \
 	  -E '^(end_to_end.*|accessibility|install_and_package|windows_.*)$$'
 
 # The whole suite (with the cross-check of the Windows converter), the Windows
@@ -78,7 +80,9 @@ tsan:
 
 # The layout of .clang-format, clang-tidy (.clang-tidy) over every source
 # file, the tests and, through the MinGW build's compile commands, the Windows
-# sources; cppcheck over the same. Any finding fails. The fuzz targets' three
+# sources; cppcheck over the same. Any finding fails; a clean run prints only
+# its commands. Its own build folders are configured, not built: no other
+# build is touched ("make test" builds with the compiler's warnings as errors). The fuzz targets' three
 # entry files build only with libFuzzer, the benchmarks are measuring tools:
 # both are left out.
 MINGW_CXX_INCLUDE = /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++
@@ -90,12 +94,12 @@ LINUX_SOURCES = git ls-files '*.cpp' | grep -v -e '_windows\.cpp$$' -e '^win32/'
 lint:
 	./scripts/install-deps test
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
-	cmake -S . -B $(BUILD) -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DQUARN2DIF_WERROR=ON
-	cmake --build $(BUILD) -j $(JOBS)
-	$(LINUX_SOURCES) | xargs -P $(JOBS) -n 4 clang-tidy -p $(BUILD) --quiet
-	cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DBUILD_TESTING=ON -DQUARN2DIF_WERROR=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
-	$(WINDOWS_SOURCES) | xargs -P $(JOBS) -n 4 clang-tidy -p $(WINDOWS_BUILD) --quiet $(MINGW_TIDY)
+	cmake -Wno-dev -S . -B $(BUILD)-lint -DBUILD_TESTING=ON -DQUARN2DIF_WERROR=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+	$(LINUX_SOURCES) | xargs -P $(JOBS) -n 4 ./scripts/tidy -p $(BUILD)-lint --quiet
+	cmake -Wno-dev --no-warn-unused-cli -S . -B $(BUILD)-lint-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DQUARN2DIF_WERROR=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON \
+	  >/dev/null
+	$(WINDOWS_SOURCES) | xargs -P $(JOBS) -n 4 ./scripts/tidy -p $(BUILD)-lint-windows --quiet $(MINGW_TIDY)
 	cppcheck --quiet --enable=warning,performance,portability --std=c++20 --inline-suppr --error-exitcode=1 \
 	  --library=googletest --library=qt -U_WIN32 -I . -I tests $$($(LINUX_SOURCES))
 	cppcheck --quiet --enable=warning,performance,portability --std=c++20 --inline-suppr --error-exitcode=1 \
@@ -147,4 +151,4 @@ bench:
 	  ./$(BUILD)/bench/window_bench 1000000
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan $(BUILD)-fuzz $(WINDOWS_BUILD)
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan $(BUILD)-fuzz $(BUILD)-lint $(BUILD)-lint-windows $(WINDOWS_BUILD)
