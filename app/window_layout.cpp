@@ -69,9 +69,8 @@ std::u16string PickerTitle(int id, std::u16string_view channelName) {
   return u"Colour of row " + Utf8ToUtf16(std::to_string(id % 10)) + u", " + ChannelCalled(channelName);
 }
 
-std::u16string RangeAnnouncement(int id, std::u16string_view channelName, std::u16string_view text) {
-  const std::u16string why = RangeProblem(text);
-  return AccessibleName(id, channelName) + u": " + (why.empty() ? std::u16string(u"the warning is gone") : why);
+std::u16string RangeAnnouncement(int id, std::u16string_view channelName, std::u16string_view why) {
+  return AccessibleName(id, channelName) + u": " + std::u16string(why.empty() ? u"the warning is gone" : why);
 }
 
 std::u16string ChannelCalled(std::u16string_view channelName) {
@@ -122,7 +121,7 @@ std::u16string ColourWords(int32_t color) {
          Utf8ToUtf16(std::to_string(g)) + u", " + Utf8ToUtf16(std::to_string(b)) + u")";
 }
 
-std::u16string RangeProblem(std::u16string_view text) {
+std::u16string RangeProblem(std::u16string_view text, bool firstColumn) {
   // A sign, digits with at most one point among them, and an exponent.
   size_t i = 0;
   const auto digits = [&] {
@@ -144,8 +143,20 @@ std::u16string RangeProblem(std::u16string_view text) {
     number = digits() > 0;
   }
   if (number && i == text.size()) return {};
-  return u"Not a number. LibreOffice Calc stops reading the DIF file at this cell and shows only the rows before "
-         u"it, without a word; write numbers with a point, as 0.6.";
+  // As LibreOffice Calc 7.4 and Gnumeric 1.12 read such a file (scripts/reader-facts).
+  if (firstColumn) {
+    return u"Not a number. In the first exported column, LibreOffice Calc stops reading the DIF file at this cell "
+           u"and shows only the rows above it, without a word; write numbers with a point, as 0.6.";
+  }
+  return u"Not a number. LibreOffice Calc shows this cell as an error (#ERR) and reads the rest, Gnumeric "
+         u"takes it for 0; write numbers with a point, as 0.6.";
+}
+
+bool FirstExported(const ProgramState& state, int channel) {
+  for (int k = 1; k < channel; ++k) {
+    if (state.Table[k].Enabled != 0) return false;
+  }
+  return true;
 }
 
 std::u16string_view StatusFileName(std::u16string_view logPath) {

@@ -90,7 +90,7 @@ std::u16string PickerTitle(int id, std::u16string_view channelName);
 // What a screen reader is told when a Min or Max field comes to hold no
 // number, or stops: "Row 1, Lambda: minimum: Not a number. …",
 // "Row 1, Lambda: minimum: the warning is gone".
-std::u16string RangeAnnouncement(int id, std::u16string_view channelName, std::u16string_view text);
+std::u16string RangeAnnouncement(int id, std::u16string_view channelName, std::u16string_view why);
 // What a screen reader is told after "Reset".
 inline constexpr std::u16string_view kResetAnnouncement = u"Every row is back to its defaults";
 // The names of the controls outside the rows.
@@ -112,8 +112,12 @@ std::u16string ChannelCalled(std::u16string_view channelName);
 // numbers: "red (255, 0, 0)".
 std::u16string ColourWords(int32_t color);
 // Why a Min or Max text is no number a reader of DIF files takes ("" when it
-// is one, or empty): what a field holding it shows as its tooltip.
-std::u16string RangeProblem(std::u16string_view text);
+// is one, or empty): what a field holding it shows as its tooltip. What it
+// does to a reader depends on its column: the first exported channel's, or a
+// later one's.
+std::u16string RangeProblem(std::u16string_view text, bool firstColumn);
+// Whether channel is the first exported one: the first column of the files.
+bool FirstExported(const ProgramState& state, int channel);
 
 // Status bar field 0: the log's file name, after its last slash or backslash.
 std::u16string_view StatusFileName(std::u16string_view logPath);

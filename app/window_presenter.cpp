@@ -33,7 +33,7 @@ void Announce(WindowPresenter& p, const std::u16string& text) {
 // in what a screen reader says of it, ahead of the colour key. Whether it
 // holds none.
 bool MarkRange(WindowPresenter& p, int id) {
-  const std::u16string why = RangeProblem(p.View.Text(id));
+  const std::u16string why = RangeProblem(p.View.Text(id), FirstExported(p.State, id % 10));
   if (why.empty()) {
     p.NoNumber.erase(id);
   } else {
@@ -172,6 +172,11 @@ void ControlClicked(WindowPresenter& p, int id, bool checked) {
     Announce(p, std::u16string(kResetAnnouncement));  // focus stays on Reset while every row changes
   } else if (id > kEnabledBoxBase && id <= kEnabledBoxBase + RowCount(p.State)) {
     ToggleChannel(p.State, id - kEnabledBoxBase, checked);
+    // Which channel is the first column may have changed, and with it what a warning says.
+    for (int k = 1; k <= RowCount(p.State); ++k) {
+      MarkRange(p, kMinFieldBase + k);
+      MarkRange(p, kMaxFieldBase + k);
+    }
   } else if (id > kColorSwatchBase && id <= kColorSwatchBase + RowCount(p.State)) {
     const int k = id - kColorSwatchBase;
     const int32_t chosen = p.View.PickColor(p.State.Table[k].Color, PickerTitle(k, p.View.Text(kNameFieldBase + k)));
@@ -192,7 +197,10 @@ void TextEdited(WindowPresenter& p, int id) {
   // Said when it changes, not at each character typed; the warning is
   // spoken whole, though the field keeps focus.
   const bool had = p.NoNumber.contains(id);
-  if (MarkRange(p, id) != had) Announce(p, RangeAnnouncement(id, p.View.Text(kNameFieldBase + k), p.View.Text(id)));
+  if (MarkRange(p, id) != had) {
+    Announce(p, RangeAnnouncement(id, p.View.Text(kNameFieldBase + k),
+                                  RangeProblem(p.View.Text(id), FirstExported(p.State, k))));
+  }
 }
 
 void ColourKey(WindowPresenter& p, int id) {

@@ -172,7 +172,7 @@ void WarnOfRanges(const ProgramState& state, Run& run) {
     const Channel& c = state.Table[k];
     if (c.Enabled == 0) continue;
     for (const auto& [field, text] : {std::pair{u"Min", &c.Min}, std::pair{u"Max", &c.Max}}) {
-      const std::u16string problem = RangeProblem(*text);
+      const std::u16string problem = RangeProblem(*text, FirstExported(state, k));
       const std::u16string said = c.Name + u"\n" + field + u"\n" + *text;
       if (problem.empty() || !run.Warned.insert(said).second) continue;
       Complain("warning: channel " + std::to_string(k) + " (" + Utf16ToUtf8(ChannelCalled(c.Name)) + "), " +

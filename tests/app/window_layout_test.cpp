@@ -74,16 +74,29 @@ TEST(WindowLayout, ColoursAreSaidInWordsAndNumbers) {
   for (const auto& [colour, words] : cases) EXPECT_EQ(ColourWords(colour), words) << colour;
 }
 
-// A Min or Max that no reader takes as a number is flagged; the bytes it
-// puts in the file stay as typed.
+// A Min or Max that no reader takes as a number is flagged, with what the
+// readers do with it in its column (as scripts/reader-facts measured them);
+// the bytes it puts in the file stay as typed.
 TEST(WindowLayout, RangesThatAreNoNumbersAreFlagged) {
   for (const std::u16string_view number : {u"", u"0.6", u"-700", u"+5", u"1.", u".5", u"1e3", u"2.5E-2", u"10000"}) {
-    EXPECT_EQ(RangeProblem(number), u"") << Utf16ToUtf8(std::u16string(number));
+    EXPECT_EQ(RangeProblem(number, true), u"") << Utf16ToUtf8(std::u16string(number));
   }
   for (const std::u16string_view text : {u"0,6", u"abc", u"-", u".", u"1e", u" 1", u"1 ", u"1.2.3", u"0x1F"}) {
-    EXPECT_NE(RangeProblem(text).find(u"LibreOffice Calc stops reading"), std::u16string::npos)
+    EXPECT_EQ(RangeProblem(text, true),
+              u"Not a number. In the first exported column, LibreOffice Calc stops reading the DIF file at this "
+              u"cell and shows only the rows above it, without a word; write numbers with a point, as 0.6.")
+        << Utf16ToUtf8(std::u16string(text));
+    EXPECT_EQ(RangeProblem(text, false),
+              u"Not a number. LibreOffice Calc shows this cell as an error (#ERR) and reads the rest, Gnumeric "
+              u"takes it for 0; write numbers with a point, as 0.6.")
         << Utf16ToUtf8(std::u16string(text));
   }
+  ProgramState state;
+  ApplyDefaults(state.Table);
+  state.Table[1].Enabled = 0;  // the second channel is the files' first column
+  EXPECT_TRUE(FirstExported(state, 2));
+  EXPECT_FALSE(FirstExported(state, 3));
+  EXPECT_TRUE(FirstExported(state, 1));  // ticked again, it would be
 }
 
 ProgramState ThreeChannels() {

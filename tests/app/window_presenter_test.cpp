@@ -121,8 +121,9 @@ TEST(WindowPresenter, NamesFollowTheRowAsItNowReads) {
   EXPECT_EQ(w.Seen.PickerOpenedWith.size(), 1u);
 }
 
-// Marked while it holds no number, and said so first in what a screen
-// reader reads of it, typed or saved so: a saved range is the usual way.
+// Marked while it holds no number, with what its column does to a reader,
+// and said so first in what a screen reader reads of it, typed or saved so:
+// a saved range is the usual way.
 TEST(WindowPresenter, ARangeThatIsNoNumberIsMarkedWhileItHoldsOne) {
   Opened w;
   const std::u16string key = RowDescription(w.State.Table[1].Color);
@@ -139,7 +140,10 @@ TEST(WindowPresenter, ARangeThatIsNoNumberIsMarkedWhileItHoldsOne) {
 
   w.State.Table[2].Max = u"9O";
   ShowTable(w.Presenter);
-  EXPECT_NE(w.Seen.Marks[kMaxFieldBase + 2], u"");
+  EXPECT_EQ(w.Seen.Marks[kMaxFieldBase + 2], RangeProblem(u"9O", false));  // a later column
+  ControlClicked(w.Presenter, kEnabledBoxBase + 1, false);
+  EXPECT_EQ(w.Seen.Marks[kMaxFieldBase + 2], RangeProblem(u"9O", true));  // now the files' first column
+  ControlClicked(w.Presenter, kEnabledBoxBase + 1, true);
   const std::u16string key2 = RowDescription(w.State.Table[2].Color);
   EXPECT_EQ(w.Seen.Descriptions[kMaxFieldBase + 2], w.Seen.Marks[kMaxFieldBase + 2] + u" " + key2);
   for (const int base : {kEnabledBoxBase, kNameFieldBase, kUnitFieldBase, kMinFieldBase}) {
@@ -156,7 +160,7 @@ TEST(WindowPresenter, AScreenReaderIsToldWhatChangedBesideItsFocus) {
   w.State.Table[3].Min = u"0,1";
   ShowTable(w.Presenter);
   EXPECT_TRUE(w.Seen.Announced.empty());
-  const std::u16string why = RangeProblem(u"0,6");
+  const std::u16string why = RangeProblem(u"0,6", true);
   for (const std::u16string typed : {u"0", u"0,", u"0,6", u"0.6", u"0.", u""}) {
     w.Seen.Texts[kMinFieldBase + 1] = typed;
     TextEdited(w.Presenter, kMinFieldBase + 1);
@@ -169,7 +173,7 @@ TEST(WindowPresenter, AScreenReaderIsToldWhatChangedBesideItsFocus) {
   TextEdited(w.Presenter, kMaxFieldBase + 2);
   w.Seen.Texts[kMinFieldBase + 3] = u"0,2";  // was no number already
   TextEdited(w.Presenter, kMinFieldBase + 3);
-  EXPECT_EQ(w.Seen.Announced, std::vector<std::u16string>{u"Row 2, unnamed: maximum: " + why});
+  EXPECT_EQ(w.Seen.Announced, std::vector<std::u16string>{u"Row 2, unnamed: maximum: " + RangeProblem(u"9O", false)});
   w.Seen.Announced.clear();
   ControlClicked(w.Presenter, kResetButtonId);
   EXPECT_EQ(w.Seen.Announced, std::vector<std::u16string>{u"Every row is back to its defaults"});

@@ -446,7 +446,8 @@ TEST(SettingsWindow, AnnouncementsAreNotificationsShownAnew) {
   QTest::keyClick(w.Get<QPushButton>(kResetButtonId), Qt::Key_Return);
   announcer->removeEventFilter(&shown);
   const QString reset = ToQString(kResetAnnouncement);
-  EXPECT_EQ(shown.Names, (std::vector<QString>{ToQString(RangeAnnouncement(141, u"Lambda", u"0,6")), reset, reset}));
+  EXPECT_EQ(shown.Names, (std::vector<QString>{ToQString(RangeAnnouncement(141, u"Lambda", RangeProblem(u"0,6", true))),
+                                               reset, reset}));
 }
 
 // While the export runs, the window answers a screen reader: its calls come

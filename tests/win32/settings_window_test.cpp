@@ -286,10 +286,11 @@ TEST(Win32Window, AnnouncementsAreAlertsAScreenReaderHears) {
   }
   UnhookWinEvent(hook);
   const std::wstring reset = W(Utf16ToUtf8(std::u16string(kResetAnnouncement)));
-  EXPECT_EQ(g_alerts, (std::vector<std::pair<long, std::wstring>>{
-                          {ROLE_SYSTEM_ALERT, W(Utf16ToUtf8(RangeAnnouncement(141, u"Column 1", u"0,6")))},
-                          {ROLE_SYSTEM_ALERT, reset},
-                          {ROLE_SYSTEM_ALERT, reset}}));
+  EXPECT_EQ(g_alerts,
+            (std::vector<std::pair<long, std::wstring>>{
+                {ROLE_SYSTEM_ALERT, W(Utf16ToUtf8(RangeAnnouncement(141, u"Column 1", RangeProblem(u"0,6", true))))},
+                {ROLE_SYSTEM_ALERT, reset},
+                {ROLE_SYSTEM_ALERT, reset}}));
 }
 
 // F4 or Ctrl+Space on a row's control opens its picker; Enter on a button
