@@ -10,7 +10,8 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 FUZZ_SECONDS ?= 300
 
-.PHONY: all programs run check test windows windows-package sanitize tsan lint fuzz-build fuzz bench package clean
+.PHONY: all programs run check test windows windows-package sanitize tsan lint fuzz-build fuzz bench package readers \
+  clean
 
 all: programs
 
@@ -149,6 +150,12 @@ bench:
 	  bash tests/windows/wine_cleanup.sh $(CURDIR)/$(WINDOWS_BUILD)/wine; \
 	  ./$(BUILD)/bench/export_bench 1000000; \
 	  ./$(BUILD)/bench/window_bench 1000000
+
+# What LibreOffice Calc and Gnumeric make of the DIF files, as one table (the
+# README's "Opening the files"); installs both programs, so not part of make test.
+readers: programs
+	./scripts/install-deps readers
+	./scripts/reader-facts $(BUILD)/quarn2dif-batch
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-tsan $(BUILD)-fuzz $(BUILD)-lint $(BUILD)-lint-windows $(WINDOWS_BUILD)
