@@ -83,9 +83,9 @@ tsan:
 # file, the tests and, through the MinGW build's compile commands, the Windows
 # sources; cppcheck over the same. Any finding fails; a clean run prints only
 # its commands. Its own build folders are configured, not built: no other
-# build is touched ("make test" builds with the compiler's warnings as errors). The fuzz targets' three
-# entry files build only with libFuzzer, the benchmarks are measuring tools:
-# both are left out.
+# build is touched ("make test" builds with the compiler's warnings as
+# errors). The fuzz targets' three entry files build only with libFuzzer,
+# the benchmarks are measuring tools: both are left out.
 MINGW_CXX_INCLUDE = /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++
 MINGW_TIDY = --extra-arg=--target=x86_64-w64-mingw32 --extra-arg=-isystem$(MINGW_CXX_INCLUDE) \
   --extra-arg=-isystem$(MINGW_CXX_INCLUDE)/x86_64-w64-mingw32 --extra-arg=-isystem$(MINGW_CXX_INCLUDE)/backward

@@ -30,10 +30,10 @@ void Announce(WindowPresenter& p, const std::u16string& text) {
 }
 
 // A Min or Max that holds no number is marked, and its warning comes first
-// in what a screen reader says of it, ahead of the colour key. Whether it
-// holds none.
-bool MarkRange(WindowPresenter& p, int id) {
-  const std::u16string why = RangeProblem(p.View.Text(id), FirstExported(p.State, id % 10));
+// in what a screen reader says of it, ahead of the colour key. The warning,
+// "" when it holds a number.
+std::u16string MarkRange(WindowPresenter& p, int id) {
+  std::u16string why = RangeProblem(p.View.Text(id), FirstExported(p.State, id % 10));
   if (why.empty()) {
     p.NoNumber.erase(id);
   } else {
@@ -44,7 +44,7 @@ bool MarkRange(WindowPresenter& p, int id) {
     const std::u16string row = RowDescription(p.State.Table[id % 10].Color);
     p.View.Describe(id, why.empty() ? row : why + u" " + row);
   }
-  return !why.empty();
+  return why;
 }
 
 // Every control of a row that takes focus says the row's colour and its key;
@@ -197,10 +197,8 @@ void TextEdited(WindowPresenter& p, int id) {
   // Said when it changes, not at each character typed; the warning is
   // spoken whole, though the field keeps focus.
   const bool had = p.NoNumber.contains(id);
-  if (MarkRange(p, id) != had) {
-    Announce(p, RangeAnnouncement(id, p.View.Text(kNameFieldBase + k),
-                                  RangeProblem(p.View.Text(id), FirstExported(p.State, k))));
-  }
+  const std::u16string why = MarkRange(p, id);
+  if (why.empty() == had) Announce(p, RangeAnnouncement(id, p.View.Text(kNameFieldBase + k), why));
 }
 
 void ColourKey(WindowPresenter& p, int id) {

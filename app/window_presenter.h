@@ -27,7 +27,8 @@ struct WindowView {
   std::function<void(int id, const std::u16string& why)> MarkField;
   std::function<void(int id, bool enabled)> SetEnabled;  // may be empty
   // Tells a screen reader what changed away from the control it is on (a
-  // Reset, a range that became a number or stopped being one). May be empty.
+  // Reset, a range that became a number or stopped being one, a failed
+  // export). May be empty.
   std::function<void(const std::u16string& text)> Announce;
   std::function<void(int32_t position)> ShowProgress;
   // The picker, titled for its row: the chosen colour, or -1 when cancelled.

@@ -231,8 +231,8 @@ void AccessibleNames::Announce(HWND announcer, const std::wstring& text) {
   const auto found = entries_.find(announcer);
   if (found == entries_.end()) return;
   found->second->Name = text;
-  // Screen readers speak an alert object when it raises this event, even
-  // when the same text comes twice.
+  // The event MSAA has for an alert, raised for each text, the same text
+  // twice included.
   NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, announcer, OBJID_CLIENT, CHILDID_SELF);
   NotifyWinEvent(EVENT_SYSTEM_ALERT, announcer, OBJID_CLIENT, CHILDID_SELF);
 }
