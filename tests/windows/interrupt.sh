@@ -22,17 +22,21 @@ for signal in INT TERM HUP; do
   wine "$windows" --settings "$(winepath -w "$work/empty.ini")" "$(winepath -w "$work/long.csv")" \
     >"$work/out" 2>"$work/err" &
   pid=$!
-  # Stopped while a temporary of its stands there, it takes Ctrl+C in the
-  # middle of a file, whatever the speed of the disk.
+  # Stopped while a temporary of its holds bytes, it takes the signal in the
+  # middle of a file, whatever the speed of the disk. (Not in the instant
+  # between making a temporary and marking it to go with its handle: a
+  # signal that ends the process there leaves it empty, for the next run to
+  # remove as an ended run's.)
   has_temporary() { compgen -G "$work/.quarn2dif-*.tmp" >/dev/null; }
+  writing() { [ -n "$(find "$work" -maxdepth 1 -name '.quarn2dif-*.tmp' -size +0c -print -quit)" ]; }
   stopped() { [[ "$(ps -o stat= -p "$pid" 2>/dev/null)" == T* ]]; }
   seen=
   deadline=$((SECONDS + 120))
   while [ -z "$seen" ] && kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $deadline ]; do
-    has_temporary || continue
+    writing || continue
     kill -STOP "$pid"
     until stopped || ! kill -0 "$pid" 2>/dev/null; do :; done
-    if has_temporary; then seen=1; else kill -CONT "$pid"; fi
+    if writing; then seen=1; else kill -CONT "$pid"; fi
   done
   kill -"$signal" "$pid"
   kill -CONT "$pid"
