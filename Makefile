@@ -11,7 +11,7 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 FUZZ_SECONDS ?= 300
 
 .PHONY: all programs run check test windows windows-package sanitize tsan lint fuzz-build fuzz bench package readers \
-  clean
+  reproducible clean
 
 all: programs
 
@@ -120,12 +120,20 @@ fuzz: fuzz-build
 	cd $(BUILD)-fuzz && ctest --output-on-failure -j $(JOBS); \
 	  code=$$?; cmake -S .. -B . -DQUARN2DIF_FUZZ_SECONDS=0 > /dev/null; exit $$code
 
-# The two .deb files, stripped, from the hardened build: quarn2dif and quarn2dif-batch.
+# The two .deb files, stripped, from the hardened build: quarn2dif and
+# quarn2dif-batch. The umask is fixed: the .deb's members carry the modes of
+# the files cpack writes.
 package:
 	./scripts/install-deps package
 	[ -f $(BUILD)/CMakeCache.txt ] || cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
 	cmake --build $(BUILD) -j $(JOBS) --target quarn2dif quarn2dif-batch packaged_docs
-	cd $(BUILD) && cpack -G DEB
+	cd $(BUILD) && umask 022 && cpack -G DEB
+
+# The .deb packages, the zip, the installer and SHA256SUMS built twice, from
+# two copies of the tree, and compared byte for byte; prints their sizes and sums.
+reproducible:
+	./scripts/install-deps test
+	./scripts/reproducible
 
 # The figures of the README: quarn2dif-batch as whole processes against the
 # floor of the same durability, the disk alone and the Python converter, quiet and after a

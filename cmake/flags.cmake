@@ -39,3 +39,14 @@ elseif(QUARN2DIF_TSAN)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
 endif()
+
+# Two builds of one commit give the same bytes wherever they are made: the
+# folders' paths stay out of the debug notes that a Linux program's build-id
+# is made from, and a Windows program carries no time of linking.
+if(NOT (QUARN2DIF_FUZZ OR QUARN2DIF_SANITIZE OR QUARN2DIF_TSAN))
+  target_compile_options(quarn2dif_flags INTERFACE -ffile-prefix-map=${PROJECT_SOURCE_DIR}=.
+                                                   -ffile-prefix-map=${PROJECT_BINARY_DIR}=build)
+  if(WIN32)
+    target_link_options(quarn2dif_flags INTERFACE -Wl,--no-insert-timestamp)
+  endif()
+endif()

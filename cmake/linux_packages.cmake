@@ -1,6 +1,9 @@
 # Installing like a desktop program, and two .deb packages from one build
 # (make package): quarn2dif, the window program with Qt, and quarn2dif-batch,
 # which needs no Qt and installs on a machine without a desktop.
+# Folders as a package has them, whatever the umask of the one who builds it.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                                WORLD_READ WORLD_EXECUTE)
 if(QUARN2DIF_GUI)
   install(TARGETS quarn2dif RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT window)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/${QUARN2DIF_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
@@ -45,6 +48,10 @@ foreach(component window batch)
   install(FILES ${PROJECT_BINARY_DIR}/${page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT ${component})
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${PROJECT_BINARY_DIR}/changelog.gz
           DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${page} COMPONENT ${component})
+  # The README and docs/ as in the source, uncompressed, so that the README's
+  # links and pictures work where it is read.
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${page} COMPONENT ${component})
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${page} COMPONENT ${component})
 endforeach()
 
 set(CPACK_GENERATOR DEB)
@@ -60,6 +67,8 @@ set(CPACK_PACKAGE_CONTACT "quarn2dif developers <developers@quarn2dif.org>")
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://quarn2dif.org/")
 set(CPACK_PACKAGING_INSTALL_PREFIX ${QUARN2DIF_PACKAGE_PREFIX})
 set(CPACK_STRIP_FILES ON)
+# Every time in the packages is the commit's, read when packing.
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/source_date.cmake)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

@@ -23,6 +23,13 @@ for size in 16 32 48 64 128 256; do
   [ -e "$png" ] || fail "missing the ${size}x${size} icon"
   identify -format '%wx%h' "$png" | grep -qx "${size}x${size}" || fail "the ${size}x${size} icon has another size"
 done
+# The README in each package's doc folder, with every file it links to.
+for doc in "$root/share/doc/quarn2dif" "$root/share/doc/quarn2dif-batch"; do
+  [ -e "$doc/README.md" ] || fail "missing $doc/README.md"
+  for link in $(grep -o '](docs/[^)]*)' "$doc/README.md" | sed 's/^](//; s/)$//' | sort -u); do
+    [ -e "$doc/$link" ] || fail "$doc/README.md links to $link, which is not installed"
+  done
+done
 desktop-file-validate "$root/share/applications/$id.desktop" || fail "the desktop entry does not validate"
 # Offered for CSV files ("Open With", one log or several in one run), their default nowhere.
 grep -qx 'Exec=quarn2dif %F' "$root/share/applications/$id.desktop" || fail "Exec does not take files"
