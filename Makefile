@@ -79,7 +79,8 @@ tsan:
 	cd $(BUILD)-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) \
 	  -R '^(DifExport|OutputSafety|LogReader|WindowPresenter|BatchConverter|ExportMemory)\.'
 
-# The layout of .clang-format, clang-tidy (.clang-tidy) over every source
+# The layout of .clang-format, no call to the system outside sys::
+# (scripts/raw-calls), clang-tidy (.clang-tidy) over every source
 # file, the tests and, through the MinGW build's compile commands, the Windows
 # sources; cppcheck over the same. Any finding fails; a clean run prints only
 # its commands. Its own build folders are configured, not built: no other
@@ -95,6 +96,7 @@ LINUX_SOURCES = git ls-files '*.cpp' | grep -v -e '_windows\.cpp$$' -e '^win32/'
 lint:
 	./scripts/install-deps test
 	git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+	./scripts/raw-calls
 	cmake -Wno-dev -S . -B $(BUILD)-lint -DBUILD_TESTING=ON -DQUARN2DIF_WERROR=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 	$(LINUX_SOURCES) | xargs -P $(JOBS) -n 4 ./scripts/tidy -p $(BUILD)-lint --quiet
 	cmake -Wno-dev --no-warn-unused-cli -S . -B $(BUILD)-lint-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \

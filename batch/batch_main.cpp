@@ -21,6 +21,7 @@
 #include "settings/channel_settings.h"
 #include "settings/settings_location.h"
 #include "system/error_text.h"
+#include "system/file_checks.h"
 #include "system/program_path.h"
 
 namespace {

@@ -48,10 +48,3 @@ void CatchInterruptions(const std::atomic<bool>* progressShown);
 void HoldInterruptions();
 void LetInterruptionsThrough();
 void ReleaseInterruptions();
-
-// "" when path is a regular file that can be read; else why not.
-std::string ReadableFileProblem(std::u16string_view path);
-// "" when path is a folder; else why not ("No such file or directory",
-// "not a folder").
-std::string FolderProblem(std::u16string_view path);
-int64_t SizeOfFile(std::u16string_view path);

@@ -28,7 +28,7 @@ static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<const std::a
 void ClearLineAtTheEnd() {
   const std::atomic<bool>* shown = g_progressShown.load();
   if (shown == nullptr || !shown->load()) return;
-  const ssize_t written = write(STDERR_FILENO, "\r\033[K", 4);  // nothing to be done where it fails
+  const ssize_t written = sys::Write(STDERR_FILENO, "\r\033[K", 4);  // nothing to be done where it fails
   (void)written;
 }
 
@@ -75,22 +75,3 @@ void HoldInterruptions() { HoldEndingSignals(); }
 void LetInterruptionsThrough() { LetEndingSignalsThrough(); }
 
 void ReleaseInterruptions() { ReleaseEndingSignals(); }
-
-std::string ReadableFileProblem(std::u16string_view path) {
-  const FileHandle file(NativeHandle{sys::Open(PathBytes(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)});
-  if (!file.Open()) return ErrorText(errno);
-  struct stat st {};
-  const bool regular = sys::HandleStat(file.Native(), &st) == 0 && S_ISREG(st.st_mode);
-  return regular ? std::string() : "not a regular file";
-}
-
-std::string FolderProblem(std::u16string_view path) {
-  struct stat st {};
-  if (sys::Stat(PathBytes(path).c_str(), &st) != 0) return ErrorText(errno);
-  return S_ISDIR(st.st_mode) ? std::string() : "not a folder";
-}
-
-int64_t SizeOfFile(std::u16string_view path) {
-  struct stat st {};
-  return sys::Stat(PathBytes(path).c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
-}

@@ -13,6 +13,7 @@
 
 #include "batch/console.h"
 #include "system/program_arguments.h"
+#include "system/system_calls_windows.h"
 #include "system/native_file.h"
 #include "system/temp_file.h"
 #include "system/utf.h"
@@ -51,13 +52,9 @@ std::vector<std::wstring> Expanded(const wchar_t* argument, bool program) {
   const std::wstring folder = slash == std::wstring::npos ? std::wstring() : pattern.substr(0, slash + 1);
   if (folder.find_first_of(L"*?") != std::wstring::npos) return {pattern};
   std::vector<std::wstring> names;
-  WIN32_FIND_DATAW found{};
-  const HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
-  if (search == INVALID_HANDLE_VALUE) return {pattern};
-  do {
+  sys::ListFolder(pattern.c_str(), [&names](const WIN32_FIND_DATAW& found) {
     if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) names.emplace_back(found.cFileName);
-  } while (FindNextFileW(search, &found) != 0);
-  FindClose(search);
+  });
   if (names.empty()) return {pattern};
   std::sort(names.begin(), names.end(), [](const std::wstring& a, const std::wstring& b) {
     return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
@@ -168,27 +165,3 @@ void LetInterruptionsThrough() {
 }
 
 void ReleaseInterruptions() { g_gate.unlock(); }
-
-std::string ReadableFileProblem(std::u16string_view path) {
-  const std::wstring name = WidePath(path);
-  const DWORD attributes = GetFileAttributesW(name.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-    return "not a regular file";
-  const HANDLE opened = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (opened == INVALID_HANDLE_VALUE) return Utf16ToUtf8(SystemMessage(GetLastError()));
-  const FileHandle file(NativeHandle{opened});
-  return {};
-}
-
-std::string FolderProblem(std::u16string_view path) {
-  const DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return Utf16ToUtf8(SystemMessage(GetLastError()));
-  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? std::string() : "not a folder";
-}
-
-int64_t SizeOfFile(std::u16string_view path) {
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (GetFileAttributesExW(WidePath(path).c_str(), GetFileExInfoStandard, &data) == 0) return 0;
-  return (static_cast<int64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-}

@@ -100,7 +100,7 @@ bool NameAll(FilesBehind& files, ExportResult& result, const ExportOptions& opti
 // Writes the export's file fileNumber (from 1) under name, the last one
 // when last; a failure goes into the result. Running out of memory throws,
 // and the caller reports it.
-void WriteFile(const std::u16string& name, int64_t fileNumber, bool last, ExportRun& run) {
+void WriteExportFile(const std::u16string& name, int64_t fileNumber, bool last, ExportRun& run) {
   const RowList& logRows = run.Rows;
   int64_t& rowsWritten = run.RowsWritten;
   const ProgressCallback& setProgress = run.SetProgress;
@@ -206,7 +206,7 @@ ExportResult DifExport(std::u16string_view logPath, const RowList& logRows, int3
         if (NameAll(behind, result, options)) Fail(result, name, forbidden);
         break;
       }
-      WriteFile(name, static_cast<int64_t>(fileIndex) + 1, fileIndex + 1 == names.size(), run);
+      WriteExportFile(name, static_cast<int64_t>(fileIndex) + 1, fileIndex + 1 == names.size(), run);
     }
   } catch (const std::bad_alloc&) {
     // Whatever was being written is gone with its temporary; the files before it stay.

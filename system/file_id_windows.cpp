@@ -4,8 +4,8 @@
 
 bool FileIdOf(std::u16string_view path, FileId& id) {
   // No access to the data is asked for, so no other program's sharing stands in the way.
-  const HANDLE file = CreateFileW(WidePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE file = sys::CreateFile(WidePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
   if (file == INVALID_HANDLE_VALUE) return false;
   const FileHandle held(NativeHandle{file});
   id = HandleFileId(held);

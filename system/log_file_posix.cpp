@@ -28,7 +28,7 @@ bool OpenLogFile(std::u16string_view path, LogFile& file, std::u16string& why) {
     why = u"not a regular file";
     return false;
   }
-  fcntl(fd.Native(), F_SETFL, fcntl(fd.Native(), F_GETFL) & ~O_NONBLOCK);
+  sys::ClearNonBlocking(fd.Native());
   // Another program holding the lock may still be writing the log. A file
   // system without locks is no reason to refuse it.
   if (sys::Lock(fd.Native(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {

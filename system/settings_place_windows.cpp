@@ -2,6 +2,7 @@
 
 #include "system/wide_path_windows.h"
 #include "system/settings_place.h"
+#include "system/system_calls_windows.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ bool Within(const std::wstring& folder, const std::wstring& root) {
 }  // namespace
 
 bool SettingsFileExists(std::u16string_view path) {
-  return GetFileAttributesW(WidePath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+  return sys::GetFileAttributes(WidePath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool FolderWritable(std::u16string_view folder) {
@@ -58,10 +59,10 @@ bool FolderWritable(std::u16string_view folder) {
   std::wstring probe = WidePath(folder);
   if (!probe.empty() && probe.back() != L'\\' && probe.back() != L'/') probe += L'\\';
   probe += L".quarn2dif-probe-" + std::to_wstring(GetCurrentProcessId()) + L".tmp";
-  const HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  const HANDLE file =
+      sys::CreateFile(probe.c_str(), GENERIC_WRITE, 0, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE);
   if (file == INVALID_HANDLE_VALUE) return false;
-  CloseHandle(file);
+  sys::CloseHandle(file);
   return true;
 }
 
@@ -71,7 +72,7 @@ bool InstalledProgramFolder(std::u16string_view folder) {
   std::wstring marker = WidePath(folder);
   if (!marker.empty() && marker.back() != L'\\' && marker.back() != L'/') marker += L'\\';
   marker += L"installed-by-setup.txt";
-  if (GetFileAttributesW(marker.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+  if (sys::GetFileAttributes(marker.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
   // Anything under Program Files counts as installed too; under Wine everyone may write there.
   const std::wstring here = Plain(std::wstring(folder.begin(), folder.end()));
   for (const std::wstring& root : {KnownFolder(FOLDERID_ProgramFiles), KnownFolder(FOLDERID_ProgramFilesX86)}) {

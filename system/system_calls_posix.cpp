@@ -1,5 +1,6 @@
 #include "system/system_calls_posix.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 
 #include "system/fault_seam.h"
 
@@ -121,5 +123,23 @@ int Lock(int fd, int operation) { return Fails(SystemCall::Lock) ? -1 : flock(fd
 int MakeFolder(const char* name, mode_t mode) { return Fails(SystemCall::MakeFolder) ? -1 : mkdir(name, mode); }
 
 int Kill(pid_t pid, int signal) { return Fails(SystemCall::Signal) ? -1 : kill(pid, signal); }
+
+int ClearNonBlocking(int fd) {
+  if (Fails(SystemCall::SetMode)) return -1;
+  const int flags = fcntl(fd, F_GETFL);                             // NOLINT(cppcoreguidelines-pro-type-vararg)
+  return flags < 0 ? -1 : fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);  // NOLINT(cppcoreguidelines-pro-type-vararg)
+}
+
+int ListFolder(const char* folder, const std::function<void(int folder, const char* name)>& each) {
+  if (Fails(SystemCall::Open)) return -1;
+  const std::unique_ptr<DIR, int (*)(DIR*)> stream(opendir(folder), closedir);
+  if (stream == nullptr) return -1;
+  if (Fails(SystemCall::Read)) return -1;
+  // One stream, read by this thread alone.
+  while (const dirent* entry = readdir(stream.get())) {  // NOLINT(concurrency-mt-unsafe)
+    each(dirfd(stream.get()), entry->d_name);
+  }
+  return 0;
+}
 
 }  // namespace sys

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <functional>
 
 namespace sys {
 
@@ -38,5 +39,10 @@ ssize_t ReadLinkAt(int folder, const char* name, char* buffer, size_t size);
 int Lock(int fd, int operation);
 int MakeFolder(const char* name, mode_t mode);
 int Kill(pid_t pid, int signal);
+// Leaves the descriptor's reads waiting for data (O_NONBLOCK off).
+int ClearNonBlocking(int fd);
+// Calls each with the open folder and every name in folder; -1 when it
+// cannot be listed.
+int ListFolder(const char* folder, const std::function<void(int folder, const char* name)>& each);
 
 }  // namespace sys

@@ -1,4 +1,3 @@
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,8 +7,6 @@
 #include <climits>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <memory>
 #include <mutex>
 #include <string_view>
 
@@ -78,11 +75,14 @@ void Release(Slot& slot, SlotState from) {
   while (slot.State.load() == kCleaning) pause();
 }
 
+// The first line of a short file; "" when it cannot be read.
 std::string FirstLine(const char* path) {
-  std::ifstream in(path);
-  std::string line;
-  std::getline(in, line);
-  return line;
+  const FileHandle file(NativeHandle{sys::Open(path, O_RDONLY | O_CLOEXEC)});
+  char buffer[256];
+  const ssize_t n = file.Open() ? sys::Read(file.Native(), buffer, sizeof(buffer)) : -1;
+  if (n <= 0) return {};
+  const std::string_view text(buffer, static_cast<size_t>(n));
+  return std::string(text.substr(0, text.find('\n')));
 }
 
 // When process pid started, in clock ticks after boot; 0 when unknown, and
@@ -121,7 +121,7 @@ TemporaryOwner FindThisProcess() {
   // space within it (a container shares the boot).
   const std::string boot = FirstLine("/proc/sys/kernel/random/boot_id");
   char pids[64] = {};
-  const ssize_t n = readlink("/proc/self/ns/pid", pids, sizeof(pids) - 1);
+  const ssize_t n = sys::ReadLinkAt(AT_FDCWD, "/proc/self/ns/pid", pids, sizeof(pids) - 1);
   if (!boot.empty() && n > 0 && owner.Start != 0) owner.MachineSpace = SpaceHash(boot + "\n" + pids);
   return owner;
 }
@@ -194,19 +194,14 @@ void ForgetTemporary(const NativeName& name) {
 }
 
 void RemoveStaleTemporaries(const NativeName& folder) {
-  const std::unique_ptr<DIR, int (*)(DIR*)> stream(opendir(folder.empty() ? "." : folder.c_str()), closedir);
-  if (stream == nullptr) return;
-  DIR* dir = stream.get();
-  const int dirFd = dirfd(dir);
-  // One stream, read by this thread alone.
-  while (const dirent* entry = readdir(dir)) {  // NOLINT(concurrency-mt-unsafe)
+  sys::ListFolder(folder.empty() ? "." : folder.c_str(), [](int dirFd, const char* name) {
     TemporaryOwner owner;
-    if (!ParseTemporaryName(std::string_view(entry->d_name), owner)) continue;
+    if (!ParseTemporaryName(std::string_view(name), owner)) return;
     struct stat st {};
-    if (sys::StatAt(dirFd, entry->d_name, &st) == 0 && S_ISREG(st.st_mode) && LeftBehind(owner, st)) {
-      sys::UnlinkAt(dirFd, entry->d_name);
+    if (sys::StatAt(dirFd, name, &st) == 0 && S_ISREG(st.st_mode) && LeftBehind(owner, st)) {
+      sys::UnlinkAt(dirFd, name);
     }
-  }
+  });
 }
 
 void RemoveTemporariesNow() {

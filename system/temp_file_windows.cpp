@@ -165,18 +165,14 @@ void ForgetTemporary(const NativeName& name) {
 }
 
 void RemoveStaleTemporaries(const NativeName& folder) {
-  WIN32_FIND_DATAW found{};
-  const HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return;
-  do {
+  sys::ListFolder((folder + L"*").c_str(), [&folder](const WIN32_FIND_DATAW& found) {
     const std::wstring_view name(found.cFileName);
-    if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) continue;
+    if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) return;
     TemporaryOwner owner;
     if (ParseTemporaryName(name, owner) && LeftBehind(owner, found.ftLastWriteTime)) {
       sys::DeleteFile((folder + std::wstring(name)).c_str());
     }
-  } while (FindNextFileW(search, &found) != 0);
-  FindClose(search);
+  });
 }
 
 void RemoveTemporariesNow() {

@@ -1,9 +1,12 @@
-// Every call of the save sequence and of the log's reading made to fail, each
-// way it can, at its first and its last time: whatever fails, the old files
-// keep their bytes, no temporary stays, the failure is reported with the
+// Every call of the save sequence and of the log's reading made to fail, at
+// its 1st, 2nd, ... time until a run makes no such call any more, each way
+// that leads somewhere else: whatever fails, the old files keep their bytes,
+// the files named are the first of those a run without faults names, in its
+// order, and whole; no temporary stays, the failure is reported with the
 // file's name, and nothing that failed is called a success.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cerrno>
@@ -26,15 +29,39 @@
 
 namespace {
 
+// The errors a call meets here, each leading the code another way: the
+// generic failure first, then those the code tells apart.
+struct Errors {
+  SystemCall Call;
+  std::vector<std::pair<const char*, int>> Each;
+};
 #ifdef _WIN32
-const std::vector<std::pair<const char*, int>> kErrors = {{"I/O error", ERROR_IO_DEVICE},
-                                                          {"disk full", ERROR_DISK_FULL},
-                                                          {"file too large", ERROR_FILE_TOO_LARGE},
-                                                          {"access denied", ERROR_ACCESS_DENIED},
-                                                          {"another device", ERROR_NOT_SAME_DEVICE}};
+const Errors kErrors[] = {
+    {SystemCall::Open,
+     {{"I/O error", ERROR_IO_DEVICE},
+      {"access denied", ERROR_ACCESS_DENIED},
+      {"not found", ERROR_FILE_NOT_FOUND},
+      {"in use", ERROR_SHARING_VIOLATION}}},
+    {SystemCall::Write, {{"disk full", ERROR_DISK_FULL}}},
+    {SystemCall::Rename, {{"I/O error", ERROR_IO_DEVICE}, {"another device", ERROR_NOT_SAME_DEVICE}}},
+    {SystemCall::MakeFolder, {{"I/O error", ERROR_IO_DEVICE}, {"already there", ERROR_ALREADY_EXISTS}}},
+};
+constexpr int kIoError = ERROR_IO_DEVICE;
+constexpr int kSyncsPerName = 1;  // a name moved is written through
 #else
-const std::vector<std::pair<const char*, int>> kErrors = {
-    {"EIO", EIO}, {"ENOSPC", ENOSPC}, {"EFBIG", EFBIG}, {"EACCES", EACCES}, {"EXDEV", EXDEV}};
+const Errors kErrors[] = {
+    {SystemCall::Open, {{"EIO", EIO}, {"EACCES", EACCES}, {"ENOENT", ENOENT}, {"EEXIST", EEXIST}, {"ELOOP", ELOOP}}},
+    {SystemCall::Read, {{"EIO", EIO}, {"EINTR", EINTR}}},
+    {SystemCall::Write, {{"ENOSPC", ENOSPC}, {"EFBIG", EFBIG}}},
+    {SystemCall::Sync, {{"EIO", EIO}, {"EINVAL", EINVAL}}},
+    {SystemCall::Rename, {{"EIO", EIO}, {"EXDEV", EXDEV}, {"EEXIST", EEXIST}}},
+    {SystemCall::Link, {{"EIO", EIO}, {"EEXIST", EEXIST}, {"ENOTSUP", ENOTSUP}}},
+    {SystemCall::Lock, {{"EIO", EIO}, {"EWOULDBLOCK", EWOULDBLOCK}}},
+    {SystemCall::MakeFolder, {{"EIO", EIO}, {"EEXIST", EEXIST}}},
+    {SystemCall::Signal, {{"EPERM", EPERM}, {"ESRCH", ESRCH}}},
+};
+constexpr int kIoError = EIO;
+constexpr int kSyncsPerName = 2;  // the file, then its folder
 #endif
 
 struct Outcome {
@@ -42,6 +69,7 @@ struct Outcome {
   std::u16string FailedFile;
   std::u16string Reason;
   std::vector<std::u16string> Written;
+  std::vector<std::u16string> Told;  // the export's word for each file as it was named
 };
 
 struct Scenario {
@@ -62,7 +90,9 @@ Outcome Export(const TempDir& dir) {
     outcome.Reason = state.Log.ReadFailure;
     return outcome;
   }
-  const ExportResult result = ExportTable(state, {});
+  ExportOptions options;
+  options.FileWritten = [&outcome](const std::u16string& file) { outcome.Told.push_back(file); };
+  const ExportResult result = ExportTable(state, {}, options);
   outcome.Ok = result.Ok;
   outcome.FailedFile = result.FailedFile;
   outcome.Reason = result.Reason;
@@ -84,6 +114,7 @@ Outcome SaveSettings(const TempDir& dir) {
   const bool named = outcome.Reason.starts_with(kNamedNotDurable);
   if ((outcome.Ok && writes) || named) {
     outcome.Written.push_back(path);
+    outcome.Told.push_back(path);
   }
   if (!outcome.Ok || !writes) {
     outcome.FailedFile = path;
@@ -105,12 +136,14 @@ const Scenario kScenarios[] = {
        return std::vector<std::string>{"run.dif"};
      },
      Export},
+    // Three files: two are on their way to the disk behind the one written.
     {"several files, older ones replaced",
      [](const TempDir& d) {
-       WriteLog(d, "run.csv", {"Lambda"}, 65537);
+       WriteLog(d, "run.csv", {"Lambda"}, 2 * 65536 + 1);
        WriteBytes(d.File("run_01.dif"), "older first\r\n");
        WriteBytes(d.File("run_02.dif"), "older second\r\n");
-       return std::vector<std::string>{"run_01.dif", "run_02.dif"};
+       WriteBytes(d.File("run_03.dif"), "older third\r\n");
+       return std::vector<std::string>{"run_01.dif", "run_02.dif", "run_03.dif"};
      },
      Export},
     {"the settings file replaced",
@@ -122,12 +155,15 @@ const Scenario kScenarios[] = {
     {"a new settings file", [](const TempDir&) { return std::vector<std::string>{"quarn2dif.ini"}; }, SaveSettings},
 };
 
-// The faults a call can meet: every error, and for reads and writes the
-// short and the empty answers.
+// The faults a call can meet: its errors (an I/O error where none leads
+// elsewhere), and for reads and writes the short and the empty answers.
 std::vector<std::pair<std::string, Fault>> FaultsFor(SystemCall call) {
   std::vector<std::pair<std::string, Fault>> faults;
-  faults.reserve(kErrors.size() + 2);
-  for (const auto& [name, error] : kErrors) faults.emplace_back(name, Fault{Fault::Kind::Error, error});
+  for (const Errors& errors : kErrors) {
+    if (errors.Call != call) continue;
+    for (const auto& [name, error] : errors.Each) faults.emplace_back(name, Fault{Fault::Kind::Error, error});
+  }
+  if (faults.empty()) faults.emplace_back("an I/O error", Fault{Fault::Kind::Error, kIoError});
   if (call == SystemCall::Read) faults.emplace_back("a short read", Fault{Fault::Kind::Short, 0});
   if (call == SystemCall::Write) {
     faults.emplace_back("a short write", Fault{Fault::Kind::Short, 0});
@@ -139,6 +175,9 @@ std::vector<std::pair<std::string, Fault>> FaultsFor(SystemCall call) {
 // Faults no run may survive: the bytes, or their name, never reach the disk.
 bool MustFail(SystemCall call, const Fault& fault) {
   if (fault.What == Fault::Kind::Short) return false;
+#ifndef _WIN32
+  if (call == SystemCall::Sync && fault.Error == EINVAL) return false;  // a folder that cannot be synced
+#endif
   return call == SystemCall::Write || call == SystemCall::Sync || call == SystemCall::Rename;
 }
 
@@ -155,12 +194,21 @@ bool Listed(const std::vector<std::u16string>& written, const TempDir& dir, cons
   return false;
 }
 
+// The files as named in the folder, in the order written.
+std::vector<std::string> Names(const std::vector<std::u16string>& written, const TempDir& dir) {
+  const std::u16string folder = PathText(dir.Path());
+  std::vector<std::string> names;
+  names.reserve(written.size());
+  for (const std::u16string& w : written) names.push_back(Utf16ToUtf8(w.substr(folder.size() + 1)));
+  return names;
+}
+
 class FaultTable : public testing::TestWithParam<Scenario> {};
 
 TEST_P(FaultTable, NothingIsLostAndNoFailureIsASuccess) {
   const Scenario& scenario = GetParam();
-  // The run without faults: what a success must leave, and how often each call
-  // is made once what a process learns once (who it is) is known.
+  // A first run, so that what a process learns once (who it is) is known: the
+  // next run without faults is what a success must leave.
   {
     const TempDir first;
     scenario.SetUp(first);
@@ -169,33 +217,41 @@ TEST_P(FaultTable, NothingIsLostAndNoFailureIsASuccess) {
   TempDir clean;
   const std::vector<std::string> files = scenario.SetUp(clean);
   std::array<int, kAllSystemCalls.size()> counts{};
+  Outcome success;
   {
     const FaultPlan plan;
-    const Outcome outcome = scenario.Run(clean);
-    ASSERT_TRUE(outcome.Ok) << Utf16ToUtf8(outcome.Reason);
+    success = scenario.Run(clean);
+    ASSERT_TRUE(success.Ok) << Utf16ToUtf8(success.Reason);
     for (const SystemCall call : kAllSystemCalls) counts[static_cast<size_t>(call)] = plan.Count(call);
   }
-  ASSERT_GT(counts[static_cast<size_t>(SystemCall::Write)], 0) << "the save reached the system without the seam";
+  const auto made = [&counts](SystemCall call) { return counts[static_cast<size_t>(call)]; };
+  ASSERT_GT(made(SystemCall::Write), 0) << "the save reached the system without the seam";
+  // Each name given follows the syncs that make its bytes (and on POSIX its
+  // folder) durable: a file named without them would count fewer.
+  ASSERT_GE(made(SystemCall::Sync), kSyncsPerName * (made(SystemCall::Rename) + made(SystemCall::Link)))
+      << "a file took its name before it reached the disk";
   const std::map<std::string, std::string> done = Contents(clean, files);
+  const std::vector<std::string> all = Names(success.Written, clean);
 
   int failures = 0;
+  int runs = 0;
   for (const SystemCall call : kAllSystemCalls) {
-    const int made = counts[static_cast<size_t>(call)];
-    for (const int nth : {1, made}) {
-      if (made == 0 || (nth == made && made == 1 && nth != 1)) continue;
-      for (const auto& [faultName, fault] : FaultsFor(call)) {
-        SCOPED_TRACE(std::string(SystemCallName(call)) + " #" + std::to_string(nth) + " of " + std::to_string(made) +
-                     ": " + faultName);
+    for (const auto& [faultName, fault] : FaultsFor(call)) {
+      // Until the nth call is one the run no longer makes.
+      for (int nth = 1;; ++nth) {
+        SCOPED_TRACE(std::string(SystemCallName(call)) + " #" + std::to_string(nth) + ": " + faultName);
         TempDir dir;
         scenario.SetUp(dir);
         const std::map<std::string, std::string> before = Contents(dir, files);
         Outcome outcome;
+        bool struck = false;
         {
           FaultPlan plan;
           plan.FailAt(call, nth, fault);
           outcome = scenario.Run(dir);
-          ASSERT_TRUE(plan.Struck());
+          struck = plan.Struck();
         }
+        ++runs;
         for (const std::string& entry : FolderEntries(dir.Path())) {
           EXPECT_NE(entry.rfind(".quarn2dif-", 0), 0u) << "a temporary stayed: " << entry;
         }
@@ -205,7 +261,13 @@ TEST_P(FaultTable, NothingIsLostAndNoFailureIsASuccess) {
           const bool written = Listed(outcome.Written, dir, f);
           EXPECT_EQ(after.at(f), written ? done.at(f) : before.at(f)) << f;
         }
-        if (MustFail(call, fault)) {
+        // Named in order: the first files of a run without faults, each told as it was named.
+        const std::vector<std::string> named = Names(outcome.Written, dir);
+        const std::vector<std::string> first(
+            all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(named.size(), all.size())));
+        EXPECT_EQ(named, first);
+        EXPECT_EQ(outcome.Told, outcome.Written);
+        if (struck && MustFail(call, fault)) {
           EXPECT_FALSE(outcome.Ok) << "a failure reported as success";
         }
         if (!outcome.Ok) {
@@ -213,11 +275,13 @@ TEST_P(FaultTable, NothingIsLostAndNoFailureIsASuccess) {
           EXPECT_FALSE(outcome.FailedFile.empty());
           EXPECT_FALSE(outcome.Reason.empty());
         }
-        if (::testing::Test::HasFailure()) return;
+        if (::testing::Test::HasFailure() || !struck) break;
       }
+      if (::testing::Test::HasFailure()) return;
     }
   }
   EXPECT_GT(failures, 0);
+  RecordProperty("runs", runs);
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, FaultTable, testing::ValuesIn(kScenarios), [](const auto& test) {

@@ -201,14 +201,15 @@ TEST(SaveRules, AProcessHiddenFromProcIsAliveUnlessNoneIsThere) {
   WriteBytes(dir.File(name), "another user's export");
   {
     FaultPlan plan;
-    plan.FailAt(SystemCall::Open, 1, Fault{Fault::Kind::Error, ENOENT});  // as /proc/1/stat hidden
+    // The first open lists the folder; the second is /proc/1/stat, hidden.
+    plan.FailAt(SystemCall::Open, 2, Fault{Fault::Kind::Error, ENOENT});
     TidyFolderOf(PathText(dir.File("run.dif")));
     ASSERT_TRUE(plan.Struck());
   }
   EXPECT_TRUE(FileExists(dir.File(name)));
   {
     FaultPlan plan;
-    plan.FailAt(SystemCall::Open, 1, Fault{Fault::Kind::Error, ENOENT});
+    plan.FailAt(SystemCall::Open, 2, Fault{Fault::Kind::Error, ENOENT});
     plan.FailAt(SystemCall::Signal, 1, Fault{Fault::Kind::Error, ESRCH});
     TidyFolderOf(PathText(dir.File("run.dif")));
   }
