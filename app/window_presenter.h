@@ -13,7 +13,7 @@
 
 #include "app/program_state.h"
 #include "app/window_layout.h"
-#include "convert/job_behind.h"
+#include "system/job_behind.h"
 
 struct WindowView {
   std::function<void(int id, bool checked)> SetBox;                 // draws; reports no click

@@ -14,6 +14,7 @@
 
 #include "app/stage_driver.h"
 #include "app/window_layout.h"
+#include "system/temp_file.h"
 #include "system/utf.h"
 #include "support/convert_log.h"
 #include "support/fault_plan.h"
@@ -207,9 +208,12 @@ TEST(SeveralLogs, ALogWhoseReadFailsMidwayIsNamedAndNotConverted) {
   EXPECT_FALSE(FileExists(dir.File("broken.dif")));
   EXPECT_FALSE(FileExists(dir.File("quarn2dif.ini")));
   {
-    // Its turn comes after the first log, which is read whole: its second read is the one that fails.
+    // Its turn comes after the first log, which is read whole (two reads) and
+    // exported (its folder listed, one): its second read is the one that fails.
+    // Who this process is, the export learns once, with reads of its own.
+    ThisProcessOwner();
     FaultPlan plan;
-    plan.FailAt(SystemCall::Read, 4, readError);
+    plan.FailAt(SystemCall::Read, 5, readError);
     const Started second = Start(dir, {good, broken}, {});
     EXPECT_TRUE(plan.Struck());
     ASSERT_EQ(second.Messages.size(), 1u);

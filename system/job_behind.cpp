@@ -1,4 +1,4 @@
-#include "convert/job_behind.h"
+#include "system/job_behind.h"
 
 #include <exception>
 #include <utility>
