@@ -13,5 +13,10 @@ ExportResult ExportTable(ProgramState& state, const ProgressCallback& setProgres
   state.TupleWidth = TupleWidthOf(LayoutOf(state.Table, columns));
   DeriveLabels(state.Table, columns);
   options.Log = state.Log.LogId;
-  return DifExport(state.LogPath, state.Log.LogRows, columns, state.Table, state.TupleWidth, setProgress, options);
+  return DifExport({.LogPath = state.LogPath,
+                    .Rows = state.Log.LogRows,
+                    .ColumnCount = columns,
+                    .Table = state.Table,
+                    .TupleWidth = state.TupleWidth},
+                   setProgress, options);
 }

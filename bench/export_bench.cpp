@@ -124,8 +124,13 @@ Outcome Convert(const Setup& setup) {
   DeriveLabels(table, data.ColumnCount);
   ExportOptions options;
   options.Log = data.LogId;
-  const ExportResult result =
-      DifExport(Utf8ToUtf16(setup.Log), data.LogRows, data.ColumnCount, table, data.ColumnCount, {}, options);
+  const std::u16string logPath = Utf8ToUtf16(setup.Log);
+  const ExportResult result = DifExport({.LogPath = logPath,
+                                         .Rows = data.LogRows,
+                                         .ColumnCount = data.ColumnCount,
+                                         .Table = table,
+                                         .TupleWidth = data.ColumnCount},
+                                        {}, options);
   Outcome o;
   o.Seconds = std::chrono::duration<double>(Clock::now() - start).count();
   o.ReadSeconds = readSeconds;

@@ -95,9 +95,9 @@ void Report(const OrderedSave& save, ExportResult& result) {
 
 }  // namespace
 
-ExportResult DifExport(std::u16string_view logPath, const RowList& logRows, int32_t columnCount,
-                       const ChannelTable& table, int32_t tupleWidth, const ProgressCallback& setProgress,
-                       const ExportOptions& options) {
+ExportResult DifExport(const ExportInput& input, const ProgressCallback& setProgress, const ExportOptions& options) {
+  const std::u16string_view logPath = input.LogPath;
+  const RowList& logRows = input.Rows;
   ExportResult result;
   OrderedSave save([&result, &options](const std::u16string& name, FileId id) {
     if (id.Known()) result.WrittenIds.push_back(id);
@@ -107,8 +107,8 @@ ExportResult DifExport(std::u16string_view logPath, const RowList& logRows, int3
   std::vector<std::u16string> names;
   size_t fileIndex = 0;  // the file being written
   try {
-    const Layout layout = LayoutOf(table, columnCount);
-    const std::string descriptors = DescriptorBlock(table, layout, tupleWidth);
+    const Layout layout = LayoutOf(input.Table, input.ColumnCount);
+    const std::string descriptors = DescriptorBlock(input.Table, layout, input.TupleWidth);
     names = ExportFileNames(logPath, logRows.size(), options.OutputFolder);
     TidyFolderOf(names.front());
     ChunkFormatter formatter(logRows, layout);

@@ -45,8 +45,16 @@ struct ExportOptions {
 // The failure of an export that was asked to stop.
 inline constexpr std::u16string_view kExportStopped = u"stopped";
 
+// What an export writes: the log's rows, as the table describes its columns.
+struct ExportInput {
+  std::u16string_view LogPath;
+  const RowList& Rows;
+  int32_t ColumnCount = 0;
+  const ChannelTable& Table;
+  int32_t TupleWidth = 0;
+};
+
 // The export stops at the first file that cannot be written; files finished
 // before it stay.
-ExportResult DifExport(std::u16string_view logPath, const RowList& logRows, int32_t columnCount,
-                       const ChannelTable& table, int32_t tupleWidth, const ProgressCallback& setProgress,
+ExportResult DifExport(const ExportInput& input, const ProgressCallback& setProgress,
                        const ExportOptions& options = {});

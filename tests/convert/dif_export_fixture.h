@@ -23,7 +23,9 @@ struct Export {
     DeriveLabels(Table, ColumnCount);
     int32_t width = 1;
     for (int32_t k = 1; k < ColumnCount; ++k) width += Table[k].Enabled != 0 ? 1 : 0;
-    return DifExport(U(logPath), Rows, ColumnCount, Table, width, [this](int64_t n) { Progress.push_back(n); });
+    const std::u16string path = U(logPath);
+    return DifExport({.LogPath = path, .Rows = Rows, .ColumnCount = ColumnCount, .Table = Table, .TupleWidth = width},
+                     [this](int64_t n) { Progress.push_back(n); });
   }
 };
 

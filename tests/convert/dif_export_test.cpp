@@ -121,7 +121,10 @@ TEST(DifExport, GivingBackTheRowsChangesNoByte) {
     DeriveLabels(e.Table, e.ColumnCount);
     ExportOptions options;
     if (giveBack) options.GiveBack = &e.Rows;
-    return DifExport(U(dir.File("log.csv")), e.Rows, e.ColumnCount, e.Table, 3, {}, options).Ok;
+    const std::u16string path = U(dir.File("log.csv"));
+    return DifExport({.LogPath = path, .Rows = e.Rows, .ColumnCount = e.ColumnCount, .Table = e.Table, .TupleWidth = 3},
+                     {}, options)
+        .Ok;
   };
   TempDir kept;
   TempDir givenBack;
