@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -240,22 +241,20 @@ int UsageError(const std::string& message) {
   return 2;
 }
 
-}  // namespace
-
-int RunBatch(int argc, char** argv) {
+// Reads the options into run; an exit status where the run ends with them
+// (--help, --version, a usage error).
+std::optional<int> ReadOptions(int argc, char** argv, Run& run, bool& settingsGiven) {
   enum { kSettings = 1, kOutputDir, kHelp, kVersion };
   static const option kOptions[] = {{"settings", required_argument, nullptr, kSettings},
                                     {"output-dir", required_argument, nullptr, kOutputDir},
                                     {"help", no_argument, nullptr, kHelp},
                                     {"version", no_argument, nullptr, kVersion},
                                     {nullptr, 0, nullptr, 0}};
-  Run run;
-  bool settingsGiven = false;
   opterr = 0;  // the messages are ours, each one line
   for (;;) {
     // Arguments are read before any thread starts.
     const int option = getopt_long(argc, argv, ":", kOptions, nullptr);  // NOLINT(concurrency-mt-unsafe)
-    if (option == -1) break;
+    if (option == -1) return std::nullopt;
     switch (option) {
       case kSettings:
         run.SettingsPath = ArgumentText(optarg);
@@ -275,15 +274,16 @@ int RunBatch(int argc, char** argv) {
         return UsageError(std::string("unrecognized or ambiguous option '") + argv[optind - 1] + "'");
     }
   }
-  std::vector<std::u16string> logs;
-  for (int i = optind; i < argc; ++i) logs.push_back(ArgumentText(argv[i]));
-  if (logs.empty()) return UsageError("no log given");
+}
 
+// The settings file and the output folder, checked and opened: false (exit
+// status 2) where one cannot be used.
+bool OpenPlaces(Run& run, bool settingsGiven) {
   if (settingsGiven) {
     const std::string problem = ReadableFileProblem(run.SettingsPath);
     if (!problem.empty()) {
       Complain(Shown(run.SettingsPath) + ": cannot be read: " + problem);
-      return 2;
+      return false;
     }
   } else {
     // The window program's settings: it stands in the same folder as this one.
@@ -293,17 +293,20 @@ int RunBatch(int argc, char** argv) {
     const std::string problem = FolderProblem(run.OutputFolder);
     if (!problem.empty()) {
       Complain(Shown(run.OutputFolder) + ": " + problem);
-      return 2;
+      return false;
     }
     if (run.OutputFolder.back() != u'/' && run.OutputFolder.back() != u'\\') run.OutputFolder += kSeparator;
   }
-
   OpenSettings(run.Settings, run.SettingsPath, false);
   if (!run.Settings.Refused.empty()) {
     Complain(Shown(run.SettingsPath) + ": cannot be read: " + Utf16ToUtf8(run.Settings.Refused));
-    return 2;
+    return false;
   }
-  CatchInterruptions(&g_progressShown);
+  return true;
+}
+
+// Converts each log in turn; whether every one was.
+bool ConvertAll(const std::vector<std::u16string>& logs, Run& run) {
   bool allConverted = true;
   for (const std::u16string& log : logs) {
     // A rerun over a folder must not take the first run's exports for logs.
@@ -318,6 +321,22 @@ int RunBatch(int argc, char** argv) {
       allConverted = false;
     }
   }
+  return allConverted;
+}
+
+}  // namespace
+
+int RunBatch(int argc, char** argv) {
+  Run run;
+  bool settingsGiven = false;
+  if (const std::optional<int> ended = ReadOptions(argc, argv, run, settingsGiven)) return *ended;
+  std::vector<std::u16string> logs;
+  for (int i = optind; i < argc; ++i) logs.push_back(ArgumentText(argv[i]));
+  if (logs.empty()) return UsageError("no log given");
+  if (!OpenPlaces(run, settingsGiven)) return 2;
+
+  CatchInterruptions(&g_progressShown);
+  const bool allConverted = ConvertAll(logs, run);
   if (std::fclose(stdout) != 0 && !g_stdoutFailed) {
     g_stdoutFailed = true;
     Complain(std::string("write error: ") + ErrorText(errno));

@@ -34,8 +34,8 @@ bool WriteFloor(const std::string& log, const std::string& folder, long long fil
     if (out == nullptr) return false;
     std::setvbuf(out, nullptr, _IONBF, 0);
     for (long long left = size; left > 0;) {
-      const size_t n =
-          std::fwrite(buffer.data(), 1, static_cast<size_t>(std::min<long long>(left, buffer.size())), out);
+      const size_t n = std::fwrite(
+          buffer.data(), 1, static_cast<size_t>(std::min<long long>(left, static_cast<long long>(buffer.size()))), out);
       if (n == 0) {
         std::fclose(out);
         return false;

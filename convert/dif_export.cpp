@@ -44,7 +44,7 @@ void ReportChunk(const ExportRun& run, size_t index, int64_t chunkEnd) {
 // the files before take their names as soon as they are on the disk. False
 // when the run stopped or failed. Running out of memory throws.
 bool WriteRows(const std::u16string& name, int64_t fileNumber, ExportRun& run) {
-  const int64_t rowCount = static_cast<int64_t>(run.Rows.size());
+  const auto rowCount = static_cast<int64_t>(run.Rows.size());
   const int64_t lastRow = std::min(rowCount, fileNumber * kRowsPerFile);
   while (run.RowsWritten < lastRow) {
     if (run.Options.Stop != nullptr && run.Options.Stop->load()) {

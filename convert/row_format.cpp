@@ -205,6 +205,24 @@ bool NoCommaInFirst12(const char* bytes) {
   return (BytesEqual(head, kCommas) | BytesEqual(tail, kCommas)) == 0;
 }
 
+// The row's first cell, as milliseconds where it is a time, else as it
+// stands; the size of its text in the row.
+size_t PutTimeCell(char*& p, std::string_view row, int32_t fileStartMs) {
+  const char* const bytes = row.data();
+  const size_t size = row.size();
+  // The logger's own time needs no search for its end.
+  const bool loggerTime =
+      size >= 12 && bytes[2] == ':' && bytes[5] == ':' && (size == 12 || bytes[12] == ',') && NoCommaInFirst12(bytes);
+  const size_t timeSize = loggerTime ? 12 : std::min(row.find(','), size);
+  const std::string_view time = row.substr(0, timeSize);
+  if (loggerTime || time.find(':') != std::string_view::npos) {
+    p = PutMilliseconds(p, TimeCellMilliseconds(time, fileStartMs));
+  } else {
+    p = PutBytes(p, bytes, timeSize);
+  }
+  return timeSize;
+}
+
 // The usual layout takes the first cells of a row, in order: its tuple is
 // the row up to its last cell with the time put as milliseconds and every
 // comma widened into a cell's end and the next one's start, made in one pass
@@ -216,16 +234,7 @@ bool AppendLeadingCells(char*& out, std::string_view row, size_t cells, int32_t 
   const char* const bytes = row.data();
   const size_t size = row.size();
   char* p = out;
-  // The logger's own time needs no search for its end.
-  const bool loggerTime =
-      size >= 12 && bytes[2] == ':' && bytes[5] == ':' && (size == 12 || bytes[12] == ',') && NoCommaInFirst12(bytes);
-  const size_t timeSize = loggerTime ? 12 : std::min(row.find(','), size);
-  const std::string_view time = row.substr(0, timeSize);
-  if (loggerTime || time.find(':') != std::string_view::npos) {
-    p = PutMilliseconds(p, TimeCellMilliseconds(time, fileStartMs));
-  } else {
-    p = PutBytes(p, bytes, timeSize);
-  }
+  const size_t timeSize = PutTimeCell(p, row, fileStartMs);
   size_t left = cells - 1;  // cells still to end
   if (left == 0) {
     out = Put(p, "\r\nV\r\n");

@@ -62,6 +62,49 @@ class RowCheckBox : public QCheckBox {
 
 }  // namespace
 
+// One control of the layout, made, placed and wired to the presenter.
+QWidget* SettingsWindow::MakeControl(const WindowControl& c) {
+  const int id = c.Id;
+  QWidget* made = nullptr;
+  switch (c.Kind) {
+    case ControlKind::Heading: {
+      auto* label = Place(new QLabel(ToQString(c.Text), this), c.Id, c.X, c.Y, c.Width, c.Height);
+      label->setAlignment(Qt::AlignCenter);
+      made = label;
+      break;
+    }
+    case ControlKind::CheckBox: {
+      auto* box = Place(new RowCheckBox(this), c.Id, c.X, c.Y, c.Width, c.Height);
+      connect(box, &QCheckBox::toggled, this, [this, id](bool checked) { ControlClicked(presenter_, id, checked); });
+      box->installEventFilter(this);
+      made = box;
+      break;
+    }
+    case ControlKind::TextField: {
+      QLineEdit* field = TextField(this, c.Id, c.X, c.Y, c.Width);
+      connect(field, &QLineEdit::textChanged, this, [this, id] { TextEdited(presenter_, id); });
+      field->installEventFilter(this);
+      made = field;
+      break;
+    }
+    case ControlKind::Swatch: {
+      auto* swatch = Place(new ColorSwatch(this), c.Id, c.X, c.Y, c.Width, c.Height);
+      swatch->OnClick = [this, id] { ControlClicked(presenter_, id); };
+      made = swatch;
+      break;
+    }
+    case ControlKind::Button: {
+      auto* button = Place(new QPushButton(ToQString(c.Text), this), c.Id, c.X, c.Y, c.Width, c.Height);
+      if (c.Id == kConvertButtonId) convert_ = button;
+      connect(button, &QPushButton::clicked, this, [this, id] { ControlClicked(presenter_, id); });
+      button->installEventFilter(this);
+      made = button;
+      break;
+    }
+  }
+  return made;
+}
+
 SettingsWindow::SettingsWindow(ProgramState& state) : QWidget(nullptr), state_(state), presenter_{state, WindowView{}} {
   InstallAccessibility();
   setObjectName(QLatin1String(kSettingsWindowName));
@@ -74,47 +117,7 @@ SettingsWindow::SettingsWindow(ProgramState& state) : QWidget(nullptr), state_(s
   compact.setPixelSize(10);
   setFont(compact);
 
-  for (const WindowControl& c : WindowControls(state_.Log.ColumnCount)) {
-    const int id = c.Id;
-    QWidget* made = nullptr;
-    switch (c.Kind) {
-      case ControlKind::Heading: {
-        auto* label = Place(new QLabel(ToQString(c.Text), this), c.Id, c.X, c.Y, c.Width, c.Height);
-        label->setAlignment(Qt::AlignCenter);
-        made = label;
-        break;
-      }
-      case ControlKind::CheckBox: {
-        auto* box = Place(new RowCheckBox(this), c.Id, c.X, c.Y, c.Width, c.Height);
-        connect(box, &QCheckBox::toggled, this, [this, id](bool checked) { ControlClicked(presenter_, id, checked); });
-        box->installEventFilter(this);
-        made = box;
-        break;
-      }
-      case ControlKind::TextField: {
-        QLineEdit* field = TextField(this, c.Id, c.X, c.Y, c.Width);
-        connect(field, &QLineEdit::textChanged, this, [this, id] { TextEdited(presenter_, id); });
-        field->installEventFilter(this);
-        made = field;
-        break;
-      }
-      case ControlKind::Swatch: {
-        auto* swatch = Place(new ColorSwatch(this), c.Id, c.X, c.Y, c.Width, c.Height);
-        swatch->OnClick = [this, id] { ControlClicked(presenter_, id); };
-        made = swatch;
-        break;
-      }
-      case ControlKind::Button: {
-        auto* button = Place(new QPushButton(ToQString(c.Text), this), c.Id, c.X, c.Y, c.Width, c.Height);
-        if (c.Id == kConvertButtonId) convert_ = button;
-        connect(button, &QPushButton::clicked, this, [this, id] { ControlClicked(presenter_, id); });
-        button->installEventFilter(this);
-        made = button;
-        break;
-      }
-    }
-    controls_.push_back({c, made});
-  }
+  for (const WindowControl& c : WindowControls(state_.Log.ColumnCount)) controls_.push_back({c, MakeControl(c)});
   presenter_.View = View();
   ShowTable(presenter_);
 

@@ -43,6 +43,7 @@ class SettingsWindow : public QWidget {
 
  private:
   void Centre();
+  QWidget* MakeControl(const WindowControl& c);
   WindowView View();
 
   ProgramState& state_;

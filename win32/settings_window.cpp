@@ -77,53 +77,58 @@ HWND SettingsWindow::Control(int controlId) const { return ControlWithId(control
 
 int SettingsWindow::Scaled(int pixels) const { return MulDiv(pixels, static_cast<int>(dpi_), USER_DEFAULT_SCREEN_DPI); }
 
+// One control of the layout, made, placed and named for a screen reader.
+HWND SettingsWindow::MakeControl(const WindowControl& c, HINSTANCE instance) {
+  const wchar_t* kind = L"STATIC";
+  DWORD style = WS_CHILD | WS_VISIBLE;
+  DWORD exStyle = 0;
+  switch (c.Kind) {
+    case ControlKind::Heading:
+      style |= SS_CENTER | SS_CENTERIMAGE | SS_NOPREFIX;
+      break;
+    case ControlKind::CheckBox:
+      kind = L"BUTTON";
+      style |= WS_TABSTOP | BS_AUTOCHECKBOX;
+      break;
+    case ControlKind::TextField:
+      kind = L"EDIT";
+      style |= WS_TABSTOP | ES_AUTOHSCROLL | ES_LEFT;
+      exStyle = WS_EX_CLIENTEDGE;  // sunken
+      break;
+    case ControlKind::Swatch:
+      style |= SS_BITMAP | SS_NOTIFY;  // clicks reach the window; no border
+      break;
+    case ControlKind::Button:
+      kind = L"BUTTON";
+      style |= WS_TABSTOP | BS_PUSHBUTTON;
+      break;
+  }
+  HWND control = CreateWindowExW(exStyle, kind, Wide(c.Text).c_str(), style, c.X, c.Y, c.Width, c.Height, window_,
+                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.Id)), instance, nullptr);
+  if (c.Kind == ControlKind::TextField) {
+    SendMessageW(control, EM_SETLIMITTEXT, 0, 0);  // no text is cut
+    SetWindowSubclass(control, TextFieldProcedure, 0, 0);
+  }
+  if (c.Kind == ControlKind::CheckBox) SetWindowSubclass(control, CheckBoxProcedure, 0, 0);
+  if (c.Kind == ControlKind::Swatch) {
+    const int id = c.Id;
+    // A screen reader's press returns at once: the modal colour picker
+    // opens from the message loop, not inside the reader's call.
+    names_.Attach(control, RoleOf(c.Kind), [this, id, control] {
+      PostMessageW(window_, WM_COMMAND, MAKEWPARAM(id, STN_CLICKED), reinterpret_cast<LPARAM>(control));
+    });
+  } else {
+    names_.Attach(control, RoleOf(c.Kind));
+  }
+  return control;
+}
+
 void SettingsWindow::Build() {
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   int rows = 0;
   for (const WindowControl& c : WindowControls(state_.Log.ColumnCount)) {
-    const wchar_t* kind = L"STATIC";
-    DWORD style = WS_CHILD | WS_VISIBLE;
-    DWORD exStyle = 0;
-    switch (c.Kind) {
-      case ControlKind::Heading:
-        style |= SS_CENTER | SS_CENTERIMAGE | SS_NOPREFIX;
-        break;
-      case ControlKind::CheckBox:
-        kind = L"BUTTON";
-        style |= WS_TABSTOP | BS_AUTOCHECKBOX;
-        rows = std::max(rows, c.Channel);
-        break;
-      case ControlKind::TextField:
-        kind = L"EDIT";
-        style |= WS_TABSTOP | ES_AUTOHSCROLL | ES_LEFT;
-        exStyle = WS_EX_CLIENTEDGE;  // sunken
-        break;
-      case ControlKind::Swatch:
-        style |= SS_BITMAP | SS_NOTIFY;  // clicks reach the window; no border
-        break;
-      case ControlKind::Button:
-        kind = L"BUTTON";
-        style |= WS_TABSTOP | BS_PUSHBUTTON;
-        break;
-    }
-    HWND control = CreateWindowExW(exStyle, kind, Wide(c.Text).c_str(), style, c.X, c.Y, c.Width, c.Height, window_,
-                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.Id)), instance, nullptr);
-    if (c.Kind == ControlKind::TextField) {
-      SendMessageW(control, EM_SETLIMITTEXT, 0, 0);  // no text is cut
-      SetWindowSubclass(control, TextFieldProcedure, 0, 0);
-    }
-    if (c.Kind == ControlKind::CheckBox) SetWindowSubclass(control, CheckBoxProcedure, 0, 0);
-    if (c.Kind == ControlKind::Swatch) {
-      const int id = c.Id;
-      // A screen reader's press returns at once: the modal colour picker
-      // opens from the message loop, not inside the reader's call.
-      names_.Attach(control, RoleOf(c.Kind), [this, id, control] {
-        PostMessageW(window_, WM_COMMAND, MAKEWPARAM(id, STN_CLICKED), reinterpret_cast<LPARAM>(control));
-      });
-    } else {
-      names_.Attach(control, RoleOf(c.Kind));
-    }
-    controls_.push_back({c, control});
+    if (c.Kind == ControlKind::CheckBox) rows = std::max(rows, c.Channel);
+    controls_.push_back({c, MakeControl(c, instance)});
   }
   swatches_.assign(static_cast<size_t>(rows), nullptr);
   fieldTip_ =

@@ -51,6 +51,7 @@ class SettingsWindow {
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void Build();
+  HWND MakeControl(const WindowControl& c, HINSTANCE instance);
   void ApplyScale(const RECT* suggested);
   int Scaled(int pixels) const;
   void ShowColor(int k, int32_t color);
