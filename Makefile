@@ -90,8 +90,8 @@ tsan:
 MINGW_CXX_INCLUDE = /usr/lib/gcc/x86_64-w64-mingw32/12-posix/include/c++
 MINGW_TIDY = --extra-arg=--target=x86_64-w64-mingw32 --extra-arg=-isystem$(MINGW_CXX_INCLUDE) \
   --extra-arg=-isystem$(MINGW_CXX_INCLUDE)/x86_64-w64-mingw32 --extra-arg=-isystem$(MINGW_CXX_INCLUDE)/backward
-WINDOWS_SOURCES = git ls-files '*_windows.cpp' 'win32/*.cpp' 'tests/win32/*.cpp' 'tests/windows/*.cpp'
-LINUX_SOURCES = git ls-files '*.cpp' | grep -v -e '_windows\.cpp$$' -e '^win32/' -e '^tests/win32/' -e '^tests/windows/' \
+WINDOWS_SOURCES = git ls-files '*_windows.cpp' '*_windows_test.cpp' 'win32/*.cpp' 'tests/win32/*.cpp'
+LINUX_SOURCES = git ls-files '*.cpp' | grep -v -e '_windows\.cpp$$' -e '_windows_test\.cpp$$' -e '^win32/' -e '^tests/win32/' \
   -e '^bench/' -e '^tests/fuzz/fuzz_[a-z_]*\.cpp$$'
 lint:
 	./scripts/install-deps test
@@ -157,7 +157,7 @@ bench:
 	    $(WINDOWS_BUILD)/quarn2dif-batch.exe $(WINDOWS_BUILD)/bench/floor.exe; \
 	  WINEPREFIX=$(CURDIR)/$(WINDOWS_BUILD)/wine WINEDEBUG=-all ./$(BUILD)/bench/process_bench 10000000 \
 	    $(WINDOWS_BUILD)/quarn2dif-batch.exe $(WINDOWS_BUILD)/bench/floor.exe; \
-	  bash tests/windows/wine_cleanup.sh $(CURDIR)/$(WINDOWS_BUILD)/wine; \
+	  bash tests/support/wine_cleanup.sh $(CURDIR)/$(WINDOWS_BUILD)/wine; \
 	  ./$(BUILD)/bench/export_bench 1000000; \
 	  ./$(BUILD)/bench/window_bench 1000000
 

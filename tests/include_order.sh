@@ -1,6 +1,7 @@
 #!/bin/bash
 # Includes run one way: each folder includes only itself and the folders below
-# it; a front end includes the core, never another front end.
+# it; a front end includes the core, never another front end. One grep per
+# folder, each line matched in the shell.
 set -u
 root=${1:?the source folder}
 declare -A allowed=(
@@ -16,8 +17,8 @@ status=0
 for folder in "${!allowed[@]}"; do
   [ -d "$root/$folder" ] || continue
   while IFS=: read -r file line text; do
-    target=$(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^/"]*\)\/.*/\1/p' <<<"$text")
-    [ -n "$target" ] || continue
+    [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"([^/\"]*)/ ]] || continue
+    target=${BASH_REMATCH[1]}
     if [[ " ${allowed[$folder]} " != *" $target "* ]]; then
       echo "${file#"$root"/}:$line: $folder/ includes $target/" >&2
       status=1

@@ -1,5 +1,5 @@
 // The export on Linux: names with characters Windows forbids, file-size
-// limits and permission bits (Windows has its own in tests/windows/).
+// limits and permission bits (Windows has its own in tests/system/files_windows_test.cpp).
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -1,5 +1,5 @@
 // The log reader on Linux: FIFOs, locks and address-space limits (Windows
-// has its own in tests/windows/).
+// has its own in tests/system/files_windows_test.cpp).
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>

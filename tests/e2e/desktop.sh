@@ -116,7 +116,7 @@ open_wine_desktop() {
   for tool in wine xdotool xwininfo openbox import; do
     command -v $tool >/dev/null || fail "$tool is missing (scripts/install-deps installs it)"
   done
-  before_close() { bash "$e2e_dir/../windows/wine_cleanup.sh" "$WINEPREFIX"; }
+  before_close() { bash "$e2e_dir/../support/wine_cleanup.sh" "$WINEPREFIX"; }
   open_scratch "$2"
   start_xvfb
   start_wm

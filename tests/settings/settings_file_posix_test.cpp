@@ -1,5 +1,5 @@
 // The settings file on Linux: locks, permission bits, links and file-size
-// limits (Windows has its own in tests/windows/).
+// limits (Windows has its own in tests/system/files_windows_test.cpp).
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>

@@ -22,7 +22,7 @@ sums="$(dirname "$zip")/SHA256SUMS"
 work=$(mktemp -d /tmp/quarn2dif-packages-XXXXXX)
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d"
 unset DISPLAY
-trap 'bash "$(dirname "$0")/../windows/wine_cleanup.sh" "$WINEPREFIX"; rm -rf "$work"' EXIT
+trap 'bash "$(dirname "$0")/../support/wine_cleanup.sh" "$WINEPREFIX"; rm -rf "$work"' EXIT
 mkdir -p "$work/logs"
 cp "$data/run 1.csv" "$work/logs/run 1.csv"
 log=$(winepath -w "$work/logs/run 1.csv" 2>/dev/null)

@@ -11,7 +11,7 @@ export WINEPREFIX=$3 WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d;msco
 fail() { echo "FAILED: $*"; ls -la "$work" 2>/dev/null; cat "$work/err" 2>/dev/null; exit 1; }
 command -v wine >/dev/null || fail "wine is missing (scripts/install-deps installs it)"
 work=$(mktemp -d /tmp/quarn2dif-interrupt-XXXXXX)
-trap 'rm -rf "$work"; bash "$(dirname "$0")/wine_cleanup.sh" "$WINEPREFIX"' EXIT
+trap 'rm -rf "$work"; bash "$(dirname "$0")/../support/wine_cleanup.sh" "$WINEPREFIX"' EXIT
 "$make_log" "$work/long.csv" 3000000
 : >"$work/empty.ini"
 

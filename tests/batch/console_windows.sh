@@ -10,7 +10,7 @@ fail() { echo "FAILED: $*"; exit 1; }
 command -v wine >/dev/null || fail "wine is missing (scripts/install-deps installs it)"
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d /tmp/quarn2dif-console-XXXXXX)
-trap 'cd /; rm -rf "$work"; bash "$here/wine_cleanup.sh" "$WINEPREFIX"' EXIT
+trap 'cd /; rm -rf "$work"; bash "$here/../support/wine_cleanup.sh" "$WINEPREFIX"' EXIT
 for name in a b; do printf '"Time","%s"\r\n12:00:00.000,1\r\n12:00:00.500,2\r\n\r\n' "$name" >"$work/$name.csv"; done
 : >"$work/empty.ini"
 mkdir "$work/out"

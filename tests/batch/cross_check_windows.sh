@@ -8,7 +8,7 @@ export WINEPREFIX=$5 WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d;msco
 fail() { echo "FAILED: $*"; exit 1; }
 command -v wine >/dev/null || fail "wine is missing (scripts/install-deps installs it)"
 work=$(mktemp -d /tmp/quarn2dif-cross-XXXXXX)
-trap 'rm -rf "$work"; bash "$(dirname "$0")/wine_cleanup.sh" "$WINEPREFIX"' EXIT
+trap 'rm -rf "$work"; bash "$(dirname "$0")/../support/wine_cleanup.sh" "$WINEPREFIX"' EXIT
 mkdir -p "$work/logs" "$work/linux" "$work/windows"
 
 for rows in 0 1 65536 65537 200000; do "$make_log" "$work/logs/rows $rows.csv" "$rows"; done
