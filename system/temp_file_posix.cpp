@@ -129,14 +129,10 @@ TemporaryOwner FindThisProcess() {
 // Certainly left behind: made here by a process that has ended; made
 // elsewhere, untouched for a day. A process of ours that still runs keeps
 // its temporary however old it is.
-bool LeftBehind(const TemporaryOwner& owner, const struct stat& st) {
-  const TemporaryOwner self = ThisProcessOwner();
-  if (self.MachineSpace != 0 && owner.MachineSpace == self.MachineSpace) {
-    bool gone = false;
-    const uint64_t start = StartOf(owner.Pid, gone);
-    return gone || (start != 0 && start != owner.Start);
-  }
-  return std::time(nullptr) - st.st_mtime > kForeignTemporaryAgeSeconds;
+Maker MakerOf(const TemporaryOwner& owner) {
+  bool gone = false;
+  const uint64_t start = StartOf(owner.Pid, gone);
+  return gone || (start != 0 && start != owner.Start) ? Maker::Ended : Maker::Running;
 }
 
 }  // namespace
@@ -198,7 +194,8 @@ void RemoveStaleTemporaries(const NativeName& folder) {
     TemporaryOwner owner;
     if (!ParseTemporaryName(std::string_view(name), owner)) return;
     struct stat st {};
-    if (sys::StatAt(dirFd, name, &st) == 0 && S_ISREG(st.st_mode) && LeftBehind(owner, st)) {
+    if (sys::StatAt(dirFd, name, &st) == 0 && S_ISREG(st.st_mode) &&
+        LeftBehind(owner, ThisProcessOwner(), std::time(nullptr) - st.st_mtime, [&owner] { return MakerOf(owner); })) {
       sys::UnlinkAt(dirFd, name);
     }
   });

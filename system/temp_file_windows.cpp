@@ -74,22 +74,25 @@ std::string MachineIdentity() {
 // Certainly left behind: made on this machine by a process that has ended;
 // made elsewhere, untouched for a day. A process of ours that still runs (or
 // that we cannot ask about) keeps its temporary however old it is.
-bool LeftBehind(const TemporaryOwner& owner, const FILETIME& written) {
-  const TemporaryOwner self = ThisProcessOwner();
-  if (self.MachineSpace != 0 && owner.MachineSpace == self.MachineSpace && owner.Pid <= 0xFFFFFFFFu) {
-    const HANDLE process = sys::OpenProcess(static_cast<DWORD>(owner.Pid));
-    if (process == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER;  // no such process
-    const FileHandle owned(NativeHandle{process});
-    DWORD code = 0;
-    return (GetExitCodeProcess(process, &code) != 0 && code != STILL_ACTIVE) || CreationOf(process) != owner.Start;
-  }
+Maker MakerOf(const TemporaryOwner& owner) {
+  if (owner.Pid > 0xFFFFFFFFu) return Maker::NotHere;
+  const HANDLE process = sys::OpenProcess(static_cast<DWORD>(owner.Pid));
+  if (process == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER ? Maker::Ended : Maker::Running;
+  const FileHandle owned(NativeHandle{process});
+  DWORD code = 0;
+  const bool ended =
+      (GetExitCodeProcess(process, &code) != 0 && code != STILL_ACTIVE) || CreationOf(process) != owner.Start;
+  return ended ? Maker::Ended : Maker::Running;
+}
+
+// Seconds since written; 0 for a time still to come.
+int64_t AgeOf(const FILETIME& written) {
   FILETIME now{};
   GetSystemTimeAsFileTime(&now);
   const auto ticks = [](const FILETIME& t) {
     return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime;
   };
-  return ticks(now) > ticks(written) &&
-         ticks(now) - ticks(written) > static_cast<uint64_t>(kForeignTemporaryAgeSeconds) * 10'000'000u;
+  return ticks(now) > ticks(written) ? static_cast<int64_t>((ticks(now) - ticks(written)) / 10'000'000u) : 0;
 }
 
 }  // namespace
@@ -169,7 +172,8 @@ void RemoveStaleTemporaries(const NativeName& folder) {
     const std::wstring_view name(found.cFileName);
     if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) return;
     TemporaryOwner owner;
-    if (ParseTemporaryName(name, owner) && LeftBehind(owner, found.ftLastWriteTime)) {
+    if (ParseTemporaryName(name, owner) &&
+        LeftBehind(owner, ThisProcessOwner(), AgeOf(found.ftLastWriteTime), [&owner] { return MakerOf(owner); })) {
       sys::DeleteFile((folder + std::wstring(name)).c_str());
     }
   });

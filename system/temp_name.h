@@ -85,3 +85,23 @@ bool ParseTemporaryName(std::basic_string_view<C> name, TemporaryOwner& owner) {
 // can tell whether its export still runs. Only one untouched for a day is taken
 // for left behind.
 inline constexpr int64_t kForeignTemporaryAgeSeconds = int64_t{24} * 60 * 60;
+
+// What this system can tell of the process that made a temporary here.
+enum class Maker : uint8_t {
+  Running,  // it runs, or whether it does cannot be told (another user's, hidden)
+  Ended,    // no such process, or another one under its number
+  NotHere,  // its number cannot be a process of this system: as another machine's
+};
+
+// Certainly left behind: made in this machine's process space by a process
+// that has ended; made elsewhere, untouched for a day. A process of ours that
+// still runs keeps its temporary however old it is. makerHere is asked only
+// for this machine's temporaries.
+template <typename MakerHere>
+bool LeftBehind(const TemporaryOwner& owner, const TemporaryOwner& self, int64_t ageSeconds, MakerHere makerHere) {
+  if (self.MachineSpace != 0 && owner.MachineSpace == self.MachineSpace) {
+    const Maker maker = makerHere();
+    if (maker != Maker::NotHere) return maker == Maker::Ended;
+  }
+  return ageSeconds > kForeignTemporaryAgeSeconds;
+}
