@@ -1,6 +1,7 @@
+#include <algorithm>
 #include <cstdint>
-#include <cwchar>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "system/atomic_file.h"
@@ -19,15 +20,24 @@ void Fail(AtomicFile& file) {
 
 uint64_t Ticks(const FILETIME& t) { return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
 
+// Whether name is a temporary name as GetTempFileNameW makes it with the
+// prefix "rf": "rf", one to four hexadecimal digits (not padded), ".tmp".
+bool AsideName(std::wstring_view name) {
+  if (name.size() < 7 || name.size() > 10 || !name.starts_with(L"rf") || !name.ends_with(L".tmp")) return false;
+  return std::all_of(name.begin() + 2, name.end() - 4, [](wchar_t c) {
+    return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F');
+  });
+}
+
 // Wine's ReplaceFileW moves the old file aside to an empty file of its own
-// ("rf" and four hexadecimal digits), which stays where the replacing fails:
-// those made since the replacing began are removed. A file system's clock is
-// coarser than the system's (two seconds on FAT): two seconds' grace.
+// (AsideName), which stays where the replacing fails: those made since the
+// replacing began are removed. A file system's clock is coarser than the
+// system's (two seconds on FAT): two seconds' grace.
 void RemoveAsideFiles(const std::wstring& folder, const FILETIME& since) {
   constexpr uint64_t kGrace = 2ULL * 10'000'000;  // in 100 ns ticks
   std::vector<std::wstring> made;
   sys::ListFolder((folder + L"rf*.tmp").c_str(), [&](const WIN32_FIND_DATAW& found) {
-    if (found.nFileSizeLow == 0 && found.nFileSizeHigh == 0 && wcslen(found.cFileName) == 10 &&
+    if (found.nFileSizeLow == 0 && found.nFileSizeHigh == 0 && AsideName(found.cFileName) &&
         Ticks(found.ftCreationTime) + kGrace >= Ticks(since)) {
       made.emplace_back(found.cFileName);
     }

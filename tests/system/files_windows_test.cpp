@@ -109,6 +109,25 @@ TEST(WindowsFiles, AnExportHeldOpenByAReaderIsRefusedAndLeavesNothing) {
   EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"run.csv", "run.dif"}));
 }
 
+// Wine's failed replace leaves the old file's aside copy under a name of
+// GetTempFileNameW's, whose number has one to four hexadecimal digits: each
+// such empty file made during the attempt goes, and nothing else does.
+TEST(WindowsFiles, TheAsideFilesOfAFailedReplaceGoWhateverTheirNumber) {
+  TempDir dir;
+  WriteBytes(dir.File("run.csv"), LogBytes(2));
+  WriteBytes(dir.File("run.dif"), "old");
+  for (const char* aside : {"rf1.tmp", "rfb73.tmp", "rfab12.tmp", "rfxyz.tmp", "rf12345.tmp"}) {
+    WriteBytes(dir.File(aside), "");
+  }
+  const HANDLE reader = CreateFileW(W(dir.File("run.dif")).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  const ExportResult result = Convert(dir.File("run.csv"));
+  CloseHandle(reader);
+  EXPECT_FALSE(result.Ok);
+  EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"rf12345.tmp", "rfxyz.tmp", "run.csv", "run.dif"}));
+}
+
 // An output that is a symbolic link is never replaced by a file: its target
 // stays where it is, with its bytes.
 TEST(WindowsFiles, AnOutputThatIsALinkIsRefused) {
