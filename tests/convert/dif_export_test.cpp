@@ -2,29 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <map>
 #include <sstream>
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
 
 #include "system/utf.h"
 #include "convert/chunk_pipeline.h"
 #include "convert/dif_export_fixture.h"
-#include "support/fault_plan.h"
 #include "support/row_text.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-#ifdef _WIN32
-constexpr int kIoError = ERROR_IO_DEVICE;
-#else
-constexpr int kIoError = EIO;
-#endif
 
 TEST(DifExport, WorkedExampleByteForByte) {
   TempDir dir;
