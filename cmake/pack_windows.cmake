@@ -1,5 +1,6 @@
 # cmake -DSTAGE=dir -DOUT_ZIP=file -DOUT_SETUP=file -DOUT_SUMS=file -DSTRIP=strip -DZIP=zip -DMAKENSIS=makensis
 #       -DPROGRAMS="a.exe;b.exe" -DTEXTS="README.txt;LICENSE.txt" -DNSI=file -DVERSION=x.y -DICON=file
+#       -DFINISH_BITMAP=file
 #       -P pack_windows.cmake
 # The zip and the installer of the stripped programs, the same bytes from
 # every build of one commit: each file's time is SOURCE_DATE_EPOCH, its mode
@@ -29,12 +30,18 @@ set(staged ${names})
 list(TRANSFORM staged PREPEND ${STAGE}/)
 execute_process(COMMAND touch --no-dereference -d @$ENV{SOURCE_DATE_EPOCH} ${STAGE} ${staged} COMMAND_ERROR_IS_FATAL ANY)
 
+# The finish page's picture is a file the installer extracts, with its time:
+# a copy stamped like the rest, outside the programs' folder.
+get_filename_component(above ${STAGE} DIRECTORY)
+file(COPY_FILE ${FINISH_BITMAP} ${above}/finish.bmp)
+execute_process(COMMAND touch -d @$ENV{SOURCE_DATE_EPOCH} ${above}/finish.bmp COMMAND_ERROR_IS_FATAL ANY)
+
 get_filename_component(top ${STAGE} NAME)
 list(TRANSFORM names PREPEND ${top}/)
-get_filename_component(above ${STAGE} DIRECTORY)
 execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC ${ZIP} -q -X ${OUT_ZIP} ${top}/ ${names}
                 WORKING_DIRECTORY ${above} COMMAND_ERROR_IS_FATAL ANY)
-execute_process(COMMAND ${MAKENSIS} -V2 -DVERSION=${VERSION} -DSOURCE=${STAGE} -DICON=${ICON} -DOUTFILE=${OUT_SETUP} ${NSI}
+execute_process(COMMAND ${MAKENSIS} -V2 -DVERSION=${VERSION} -DSOURCE=${STAGE} -DICON=${ICON} -DOUTFILE=${OUT_SETUP}
+                        -DFINISH=${above}/finish.bmp ${NSI}
                 COMMAND_ERROR_IS_FATAL ANY)
 
 # Nothing is signed: the downloads' SHA-256 sums are published beside them,

@@ -16,7 +16,8 @@ add_custom_command(OUTPUT ${QUARN2DIF_ZIP} ${QUARN2DIF_SETUP} ${QUARN2DIF_SUMS}
           -DOUT_SUMS=${QUARN2DIF_SUMS} -DSTRIP=${MINGW_STRIP} -DZIP=${ZIP} -DMAKENSIS=${MAKENSIS} "-DPROGRAMS=$<TARGET_FILE:quarn2dif>;$<TARGET_FILE:quarn2dif-batch>"
           "-DTEXTS=${PROJECT_BINARY_DIR}/README.txt;${PROJECT_BINARY_DIR}/LICENSE.txt"
           -DNSI=${PROJECT_SOURCE_DIR}/packaging/windows/quarn2dif.nsi -DVERSION=${PROJECT_VERSION}
-          -DICON=${QUARN2DIF_ICON} -P ${PROJECT_SOURCE_DIR}/cmake/pack_windows.cmake
+          -DICON=${QUARN2DIF_ICON} -DFINISH_BITMAP=${PROJECT_SOURCE_DIR}/packaging/windows/finish.bmp
+          -P ${PROJECT_SOURCE_DIR}/cmake/pack_windows.cmake
   DEPENDS quarn2dif quarn2dif-batch ${PROJECT_SOURCE_DIR}/cmake/pack_windows.cmake
           ${PROJECT_SOURCE_DIR}/cmake/source_date.cmake ${PROJECT_SOURCE_DIR}/packaging/windows/quarn2dif.nsi
           ${PROJECT_SOURCE_DIR}/packaging/windows/finish.bmp ${PROJECT_BINARY_DIR}/README.txt

@@ -4,7 +4,7 @@
 ; selected start one run), and an uninstaller that Windows lists.
 ; Silent with /S. A file beside the programs tells them they were installed,
 ; wherever that is: their settings then live in each user's %APPDATA%.
-;   makensis -DVERSION=x.y -DSOURCE=folder -DICON=file.ico -DOUTFILE=setup.exe quarn2dif.nsi
+;   makensis -DVERSION=x.y -DSOURCE=folder -DICON=file.ico -DFINISH=finish.bmp -DOUTFILE=setup.exe quarn2dif.nsi
 Unicode true
 ; 64-bit, as the programs: Wine without its 32-bit part runs it too.
 Target amd64-unicode
@@ -41,8 +41,9 @@ VIAddVersionKey "LegalCopyright" "Copyright (c) the quarn2dif developers, MIT li
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
 ; The finish page's picture: the program's icon and name (made from the icon
-; once with ImageMagick; a plain 8-bit BMP, as the installer takes it).
-!define MUI_WELCOMEFINISHPAGE_BITMAP "${__FILEDIR__}/finish.bmp"
+; once with ImageMagick; a plain 8-bit BMP, as the installer takes it): a
+; copy with the commit's time, as the installer keeps the time of each file.
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${FINISH}"
 !insertmacro MUI_PAGE_LICENSE "${SOURCE}/LICENSE.txt"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
