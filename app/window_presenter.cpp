@@ -223,6 +223,26 @@ void WindowClosed(WindowPresenter& p) {
   p.Closed = true;
 }
 
+void Forward(WindowPresenter& p, const WindowEvent& e) {
+  switch (e.What) {
+    case WindowEvent::Kind::Click:
+      ControlClicked(p, e.Id, e.Checked);
+      break;
+    case WindowEvent::Kind::Edit:
+      TextEdited(p, e.Id);
+      break;
+    case WindowEvent::Kind::ColourKey:
+      ColourKey(p, e.Id);
+      break;
+    case WindowEvent::Kind::Escape:
+      EscapeKey(p);
+      break;
+    case WindowEvent::Kind::Closed:
+      WindowClosed(p);
+      break;
+  }
+}
+
 void ReportProgress(WindowPresenter& p, int32_t position, int32_t maximum) {
   const auto now = std::chrono::steady_clock::now();
   if (position != maximum && now - p.LastProgress < kProgressEvery) return;

@@ -69,6 +69,18 @@ void EscapeKey(WindowPresenter& p);
 // The close event came: later clicks change nothing. During an export the
 // export stops, and the loop may end once it has.
 void WindowClosed(WindowPresenter& p);
+
+// What the user did to a window, as the window hands it on: each window's
+// test checks that its controls forward these, and nothing more.
+struct WindowEvent {
+  enum class Kind { Click, Edit, ColourKey, Escape, Closed };
+  Kind What = Kind::Click;
+  int Id = 0;            // the control of a click, an edit or a colour key
+  bool Checked = false;  // a box's click: as the box now shows
+  bool operator==(const WindowEvent&) const = default;
+};
+// Hands the event to ControlClicked, TextEdited, ColourKey, EscapeKey or WindowClosed.
+void Forward(WindowPresenter& p, const WindowEvent& e);
 // The export's progress: drawn at most every 50 ms, and always at maximum.
 void ReportProgress(WindowPresenter& p, int32_t position, int32_t maximum);
 // How many data rows the window has: channels 1 to this.

@@ -75,28 +75,28 @@ QWidget* SettingsWindow::MakeControl(const WindowControl& c) {
     }
     case ControlKind::CheckBox: {
       auto* box = Place(new RowCheckBox(this), c.Id, c.X, c.Y, c.Width, c.Height);
-      connect(box, &QCheckBox::toggled, this, [this, id](bool checked) { ControlClicked(presenter_, id, checked); });
+      connect(box, &QCheckBox::toggled, this, [this, id](bool checked) { events_({WindowEvent::Kind::Click, id, checked}); });
       box->installEventFilter(this);
       made = box;
       break;
     }
     case ControlKind::TextField: {
       QLineEdit* field = TextField(this, c.Id, c.X, c.Y, c.Width);
-      connect(field, &QLineEdit::textChanged, this, [this, id] { TextEdited(presenter_, id); });
+      connect(field, &QLineEdit::textChanged, this, [this, id] { events_({WindowEvent::Kind::Edit, id}); });
       field->installEventFilter(this);
       made = field;
       break;
     }
     case ControlKind::Swatch: {
       auto* swatch = Place(new ColorSwatch(this), c.Id, c.X, c.Y, c.Width, c.Height);
-      swatch->OnClick = [this, id] { ControlClicked(presenter_, id); };
+      swatch->OnClick = [this, id] { events_({WindowEvent::Kind::Click, id}); };
       made = swatch;
       break;
     }
     case ControlKind::Button: {
       auto* button = Place(new QPushButton(ToQString(c.Text), this), c.Id, c.X, c.Y, c.Width, c.Height);
       if (c.Id == kConvertButtonId) convert_ = button;
-      connect(button, &QPushButton::clicked, this, [this, id] { ControlClicked(presenter_, id); });
+      connect(button, &QPushButton::clicked, this, [this, id] { events_({WindowEvent::Kind::Click, id}); });
       button->installEventFilter(this);
       made = button;
       break;
@@ -118,7 +118,7 @@ SettingsWindow::SettingsWindow(ProgramState& state) : QWidget(nullptr), state_(s
   setFont(compact);
 
   for (const WindowControl& c : WindowControls(state_.Log.ColumnCount)) controls_.push_back({c, MakeControl(c)});
-  presenter_.View = View();
+  presenter_.View = MakeView();
   ShowTable(presenter_);
 
   status_ = new StatusBar(this, StatusText(state_), StatusToolTip(state_), ProgressMaximum(state_));
@@ -131,7 +131,7 @@ SettingsWindow::SettingsWindow(ProgramState& state) : QWidget(nullptr), state_(s
 }
 
 // What the presenter draws and reads, control by control.
-WindowView SettingsWindow::View() {
+WindowView SettingsWindow::MakeView() {
   WindowView view;
   view.SetBox = [this](int id, bool checked) {
     auto* box = static_cast<QCheckBox*>(Control(id));
@@ -211,11 +211,11 @@ bool SettingsWindow::eventFilter(QObject* watched, QEvent* event) {
   const auto* key = static_cast<QKeyEvent*>(event);
   const int id = watched->property("ControlId").toInt();
   if (key->key() == Qt::Key_F4 || (key->key() == Qt::Key_Space && key->modifiers() == Qt::ControlModifier)) {
-    ColourKey(presenter_, id);
+    events_({WindowEvent::Kind::ColourKey, id});
     return true;
   }
   if (key->key() == Qt::Key_Escape) {
-    EscapeKey(presenter_);
+    events_({WindowEvent::Kind::Escape});
     return true;
   }
   if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
@@ -229,5 +229,5 @@ bool SettingsWindow::eventFilter(QObject* watched, QEvent* event) {
 void SettingsWindow::closeEvent(QCloseEvent* event) {
   // The window stays on the screen until the program ends; the loop stops.
   event->ignore();
-  WindowClosed(presenter_);
+  events_({WindowEvent::Kind::Closed});
 }

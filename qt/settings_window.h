@@ -4,6 +4,8 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "app/program_state.h"
@@ -33,6 +35,10 @@ class SettingsWindow : public QWidget {
   QWidget* Control(int controlId) const;
   QPushButton* ConvertButton() const { return convert_; }
   StatusBar* Status() const { return status_; }
+  // What the presenter draws and reads through.
+  const WindowView& View() const { return presenter_.View; }
+  // Where the controls' events go: the presenter, unless a test takes them.
+  void SendEventsTo(std::function<void(const WindowEvent&)> to) { events_ = std::move(to); }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -44,10 +50,11 @@ class SettingsWindow : public QWidget {
  private:
   void Centre();
   QWidget* MakeControl(const WindowControl& c);
-  WindowView View();
+  WindowView MakeView();
 
   ProgramState& state_;
   WindowPresenter presenter_;
+  std::function<void(const WindowEvent&)> events_ = [this](const WindowEvent& e) { Forward(presenter_, e); };
   QPushButton* convert_ = nullptr;
   StatusBar* status_ = nullptr;
   QWidget* announcer_ = nullptr;

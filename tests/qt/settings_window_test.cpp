@@ -15,6 +15,7 @@
 #include <chrono>
 #include <thread>
 
+#include "support/window_events.h"
 #include "support/write_hold.h"
 #include "system/utf.h"
 #include "qt/color_swatch.h"
@@ -119,123 +120,6 @@ TEST(SettingsWindow, ControlsAreCreatedInOrderAndTabFollowsIt) {
   EXPECT_EQ(QApplication::focusWidget()->property("ControlId").toInt(), 140);
 }
 
-TEST(SettingsWindow, RowsShowTheTable) {
-  OpenWindow w(Columns(9));
-  EXPECT_EQ(w.Get<QLineEdit>(111)->text(), QStringLiteral("Lambda"));
-  EXPECT_EQ(w.Get<QLineEdit>(121)->text(), QStringLiteral("Lambda"));
-  EXPECT_EQ(w.Get<QLineEdit>(141)->text(), QStringLiteral("0.6"));
-  EXPECT_EQ(w.Get<QLineEdit>(151)->text(), QStringLiteral("1.5"));
-  EXPECT_EQ(SwatchPixel(w, 1), qRgb(219, 0, 220));
-  EXPECT_EQ(SwatchPixel(w, 4), qRgb(255, 218, 21));
-  EXPECT_EQ(w.Get<ColorSwatch>(131)->pixmap().size(), QSize(20, 20));
-  EXPECT_TRUE(w.Get<QCheckBox>(108)->isChecked());
-  // The ninth channel has no defaults: unchecked, empty, black.
-  EXPECT_FALSE(w.Get<QCheckBox>(109)->isChecked());
-  EXPECT_EQ(w.Get<QLineEdit>(119)->text(), QStringLiteral("Boost"));
-  EXPECT_TRUE(w.Get<QLineEdit>(129)->text().isEmpty());
-  EXPECT_TRUE(w.Get<QLineEdit>(159)->text().isEmpty());
-  EXPECT_EQ(SwatchPixel(w, 9), qRgb(0, 0, 0));
-}
-
-TEST(SettingsWindow, CheckboxesChangeTheTableAtOnce) {
-  DialogScope dialogs;
-  TempDir dir;
-  ProgramState state;
-  ApplyDefaults(state.Table);
-  state.LogPath = Utf8ToUtf16(WriteLog(dir, "log.csv", {"A"}, 1));
-  ReadLog(state.LogPath, state.Log, state.Table);
-  state.Table[1].Enabled = 2;  // as a settings file may say
-  SettingsWindow window(state);
-  auto* box = dynamic_cast<QCheckBox*>(window.Control(101));
-  EXPECT_TRUE(box->isChecked());
-  QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
-  EXPECT_EQ(state.Table[1].Enabled, 0);
-  QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
-  EXPECT_EQ(state.Table[1].Enabled, 1);
-}
-
-TEST(SettingsWindow, ColourPickerChoosesBlackOrNothing) {
-  OpenWindow w(Columns(3));
-  std::vector<int32_t> offered;
-  int32_t answer = 0x123456;
-  ActiveDialogs().PickColor = [&](QWidget*, int32_t color, const std::u16string&) {
-    offered.push_back(color);
-    return answer;
-  };
-  auto* swatch = w.Get<ColorSwatch>(131);
-  QTest::mouseClick(swatch, Qt::LeftButton, {}, QPoint(5, 5));
-  EXPECT_EQ(w.State.Table[1].Color, 0x123456);
-  EXPECT_EQ(SwatchPixel(w, 1), qRgb(0x56, 0x34, 0x12));
-  answer = 0;
-  QTest::mouseClick(swatch, Qt::LeftButton, {}, QPoint(5, 5));
-  EXPECT_EQ(w.State.Table[1].Color, 0);
-  EXPECT_EQ(SwatchPixel(w, 1), qRgb(0, 0, 0));
-  answer = -1;
-  w.State.Table[1].Color = 0x00FF00;
-  QTest::mouseClick(swatch, Qt::LeftButton, {}, QPoint(5, 5));
-  EXPECT_EQ(w.State.Table[1].Color, 0x00FF00);
-  EXPECT_EQ(SwatchPixel(w, 1), qRgb(0, 0, 0));
-  EXPECT_EQ(offered, (std::vector<int32_t>{14418139, 0x123456, 0x00FF00}));
-
-  // Only a plain left click opens the picker: not a right click, not a drag,
-  // not a double click.
-  QTest::mouseClick(swatch, Qt::RightButton, {}, QPoint(5, 5));
-  EXPECT_EQ(offered.size(), 3u);
-  QTest::mousePress(swatch, Qt::LeftButton, {}, QPoint(2, 2));
-  QTest::mouseMove(swatch, QPoint(19, 19));
-  QTest::mouseRelease(swatch, Qt::LeftButton, {}, QPoint(19, 19));
-  EXPECT_EQ(offered.size(), 3u);
-  QTest::mouseDClick(swatch, Qt::LeftButton, {}, QPoint(5, 5));
-  EXPECT_EQ(offered.size(), 3u);
-}
-
-TEST(SettingsWindow, ResetBringsBackDefaultsAndHeaderNames) {
-  OpenWindow w(Columns(9));
-  w.Get<QLineEdit>(121)->setText(QStringLiteral("typed"));
-  w.Get<QLineEdit>(112)->setText(QStringLiteral("typed name"));
-  w.State.Table[3].Name = u"From settings";
-  w.State.Table[3].Color = 0x010203;
-  w.State.Table[9].Unit = u"bar";
-  ActiveDialogs().PickColor = [](QWidget*, int32_t, const std::u16string&) { return 0x0000FF; };
-  QTest::mouseClick(w.Get<ColorSwatch>(134), Qt::LeftButton, {}, QPoint(5, 5));
-  QTest::mouseClick(w.Get<QPushButton>(150), Qt::LeftButton);
-  EXPECT_EQ(w.Get<QLineEdit>(121)->text(), QStringLiteral("Lambda"));
-  EXPECT_EQ(w.Get<QLineEdit>(112)->text(), QStringLiteral("RPM"));
-  EXPECT_EQ(w.State.Table[3].Name, u"MAP");
-  EXPECT_EQ(w.State.Table[3].Color, 0xFF0000);
-  EXPECT_EQ(w.State.Table[4].Color, 0x15DAFF);
-  EXPECT_EQ(SwatchPixel(w, 4), qRgb(255, 218, 21));
-  // The ninth channel keeps what it had, but its header name.
-  EXPECT_EQ(w.Get<QLineEdit>(129)->text(), QStringLiteral("bar"));
-  EXPECT_EQ(w.Get<QLineEdit>(119)->text(), QStringLiteral("Boost"));
-}
-
-TEST(SettingsWindow, ConvertWithEveryBoxUnchecked) {
-  OpenWindow w(Columns(3));
-  for (int k = 1; k <= 3; ++k) QTest::mouseClick(w.Get<QCheckBox>(100 + k), Qt::LeftButton);
-  QTest::mouseClick(w.Get<QPushButton>(140), Qt::LeftButton);
-  w.Window->RunUntilClosed();  // the export runs beside the loop, which ends when it has
-  EXPECT_EQ(w.State.TupleWidth, 1);
-  const std::string dif = ReadBytes(w.Dir.File("log.dif"));
-  EXPECT_NE(dif.find("TUPLES\r\n0,1\r\n\"1000"), std::string::npos);
-  EXPECT_EQ(w.Window->Status()->ProgressBar()->value(), 3);
-}
-
-TEST(SettingsWindow, ConvertExportsTypedTexts) {
-  OpenWindow w(Columns(3));
-  w.Get<QLineEdit>(113)->setText(QStringLiteral("Boost pressure"));
-  w.Get<QLineEdit>(123)->setText(QStringLiteral("bar"));
-  w.Get<QLineEdit>(143)->setText(QString());
-  QTest::mouseClick(w.Get<QPushButton>(140), Qt::LeftButton);
-  w.Window->RunUntilClosed();
-  EXPECT_EQ(w.State.Table[3].Name, u"Boost pressure");
-  EXPECT_EQ(w.State.Table[3].Label, u"Boost_pressure");
-  EXPECT_EQ(w.State.Table[3].Min, u"");
-  const std::string dif = ReadBytes(w.Dir.File("log.dif"));
-  EXPECT_NE(dif.find("\"Boost_pressure (bar)\""), std::string::npos);
-  EXPECT_NE(dif.find("1,0\r\n\"Boost_pressure\"\r\n-1,0\r\nBOT\r\n1,0\r\n\"Unit:\""), std::string::npos);
-}
-
 TEST(SettingsWindow, APastedLineBreakBecomesASpace) {
   OpenWindow w(Columns(1));
   auto* name = w.Get<QLineEdit>(111);
@@ -244,23 +128,6 @@ TEST(SettingsWindow, APastedLineBreakBecomesASpace) {
   name->setFocus();
   QTest::keySequence(name, QKeySequence::Paste);
   EXPECT_EQ(name->text(), QStringLiteral("two lines here"));
-  QTest::mouseClick(w.Get<QPushButton>(140), Qt::LeftButton);
-  w.Window->RunUntilClosed();
-  EXPECT_EQ(w.State.Table[1].Name, u"two lines here");
-}
-
-TEST(SettingsWindow, AFailedExportIsReportedOnce) {
-  OpenWindow w(Columns(1));
-  ASSERT_EQ(mkdir(w.Dir.File("log.dif").c_str(), 0700), 0);  // nothing can take its place
-  std::vector<std::u16string> reports;
-  ActiveDialogs().ShowMessage = [&](QWidget*, const std::u16string& message) { reports.push_back(message); };
-  QTest::mouseClick(w.Get<QPushButton>(140), Qt::LeftButton);
-  QTest::mouseClick(w.Get<QPushButton>(140), Qt::LeftButton);  // a second click converts nothing
-  w.Window->RunUntilClosed();
-  ASSERT_EQ(reports.size(), 1u);
-  EXPECT_TRUE(
-      reports[0].starts_with(u"The DIF file could not be written:\n" + Utf8ToUtf16(w.Dir.File("log.dif")) + u"\n\n"))
-      << Utf16ToUtf8(reports[0]);
 }
 
 // How an empty bar of the same place and style looks.
@@ -379,10 +246,10 @@ QString AccessibleName(QWidget* control) {
 
 QAccessibleInterface* Accessible(QWidget* control) { return QAccessible::queryAccessibleInterface(control); }
 
-// Each control says its row, its channel as the row now reads, and its job;
-// a typed name renames the row at once; the window is a window, the swatch a
-// button a screen reader can press, the status bar's fields are named.
-TEST(SettingsWindow, ScreenReadersHearEachControlAsItsRowNowReads) {
+// What the presenter names each control reaches a screen reader through Qt's
+// bridge; the window is a window, the swatch a button a screen reader can
+// press, the status bar's fields are named.
+TEST(SettingsWindow, ScreenReadersHearWhatThePresenterNamed) {
   OpenWindow w(Columns(2));
   const struct {
     int Base;
@@ -393,12 +260,8 @@ TEST(SettingsWindow, ScreenReadersHearEachControlAsItsRowNowReads) {
     EXPECT_EQ(AccessibleName(w.Window->Control(c.Base + 2)), QStringLiteral("Row 2, RPM: ") + QLatin1String(c.Job));
   }
   EXPECT_EQ(AccessibleName(w.Window->Control(131)), QStringLiteral("Row 1, Lambda: colour, magenta (219, 0, 220)"));
-  auto* name = w.Get<QLineEdit>(111);
-  name->selectAll();
-  QTest::keyClicks(name, QStringLiteral("AFR front"));
-  EXPECT_EQ(AccessibleName(w.Window->Control(101)), QStringLiteral("Row 1, AFR front: enabled"));
-  EXPECT_EQ(AccessibleName(w.Window->Control(131)), QStringLiteral("Row 1, AFR front: colour, magenta (219, 0, 220)"));
-  EXPECT_EQ(Accessible(name)->text(QAccessible::Description), ToQString(RowDescription(w.State.Table[1].Color)));
+  EXPECT_EQ(Accessible(w.Window->Control(111))->text(QAccessible::Description),
+            ToQString(RowDescription(w.State.Table[1].Color)));
 
   EXPECT_EQ(Accessible(w.Window.get())->role(), QAccessible::Window);
   EXPECT_EQ(Accessible(w.Window->Control(101))->role(), QAccessible::CheckBox);
@@ -474,63 +337,111 @@ TEST(SettingsWindow, AScreenReaderIsAnsweredDuringTheExport) {
   EXPECT_TRUE(FileExists(w.Dir.File("log.dif")));
 }
 
-// The swatches stay out of the tab order; F4 or Ctrl+Space on any of a row's
-// fields opens its picker, and Enter presses the button that has the focus.
-TEST(SettingsWindow, EverythingIsReachedByKeyboard) {
-  OpenWindow w(Columns(2));
-  std::vector<int32_t> openedWith;
-  ActiveDialogs().PickColor = [&](QWidget*, int32_t color, const std::u16string&) {
-    openedWith.push_back(color);
-    return -1;
+// Each control hands its event on, and does nothing of its own: what the
+// presenter does with it is tested with the presenter.
+TEST(SettingsWindow, EachControlForwardsItsEvent) {
+  OpenWindow w(Columns(3));
+  EventRecord events;
+  w.Window->SendEventsTo(events.Taker());
+  using Kind = WindowEvent::Kind;
+  const auto click = [&](int id) { QTest::mouseClick(w.Window->Control(id), Qt::LeftButton, {}, QPoint(5, 5)); };
+  const auto key = [&](int id, Qt::Key k, Qt::KeyboardModifiers m = {}) { QTest::keyClick(w.Window->Control(id), k, m); };
+  const struct {
+    const char* What;
+    std::function<void()> Act;
+    std::vector<WindowEvent> Forwarded;
+  } cases[] = {
+      {"a checked box clicked", [&] { click(101); }, {{Kind::Click, 101, false}}},
+      {"an unchecked box clicked", [&] { w.Window->View().SetBox(102, false), click(102); }, {{Kind::Click, 102, true}}},
+      {"Space on a box", [&] { key(103, Qt::Key_Space); }, {{Kind::Click, 103, false}}},
+      {"a key typed into a field", [&] { QTest::keyClicks(w.Window->Control(112), QStringLiteral("x")); },
+       {{Kind::Edit, 112}}},
+      {"a left click on a swatch", [&] { click(133); }, {{Kind::Click, 133}}},
+      {"a right click on a swatch",
+       [&] { QTest::mouseClick(w.Window->Control(133), Qt::RightButton, {}, QPoint(5, 5)); }, {}},
+      {"a drag across a swatch",
+       [&] {
+         QTest::mousePress(w.Window->Control(133), Qt::LeftButton, {}, QPoint(2, 2));
+         QTest::mouseMove(w.Window->Control(133), QPoint(19, 19));
+         QTest::mouseRelease(w.Window->Control(133), Qt::LeftButton, {}, QPoint(19, 19));
+       },
+       {}},
+      {"a double click on a swatch",
+       [&] { QTest::mouseDClick(w.Window->Control(133), Qt::LeftButton, {}, QPoint(5, 5)); }, {}},
+      {"Convert clicked", [&] { click(kConvertButtonId); }, {{Kind::Click, kConvertButtonId}}},
+      {"Enter on Convert", [&] { key(kConvertButtonId, Qt::Key_Enter); }, {{Kind::Click, kConvertButtonId}}},
+      {"Reset clicked", [&] { click(kResetButtonId); }, {{Kind::Click, kResetButtonId}}},
+      {"Return on Reset", [&] { key(kResetButtonId, Qt::Key_Return); }, {{Kind::Click, kResetButtonId}}},
+      {"F4 in a unit field", [&] { key(122, Qt::Key_F4); }, {{Kind::ColourKey, 122}}},
+      {"Ctrl+Space in a Min field", [&] { key(141, Qt::Key_Space, Qt::ControlModifier); }, {{Kind::ColourKey, 141}}},
+      {"F4 on a box", [&] { key(102, Qt::Key_F4); }, {{Kind::ColourKey, 102}}},
+      {"F4 on Reset", [&] { key(kResetButtonId, Qt::Key_F4); }, {{Kind::ColourKey, kResetButtonId}}},
+      {"Escape in a field", [&] { key(121, Qt::Key_Escape); }, {{Kind::Escape}}},
+      {"Escape on Convert", [&] { key(kConvertButtonId, Qt::Key_Escape); }, {{Kind::Escape}}},
+      {"the window closed", [&] { w.Window->close(); }, {{Kind::Closed}}},
   };
-  QTest::keyClick(w.Get<QLineEdit>(122), Qt::Key_F4);
-  QTest::keyClick(w.Get<QLineEdit>(141), Qt::Key_Space, Qt::ControlModifier);
-  QTest::keyClick(w.Get<QCheckBox>(102), Qt::Key_F4);
-  EXPECT_EQ(openedWith, (std::vector<int32_t>{w.State.Table[2].Color, w.State.Table[1].Color, w.State.Table[2].Color}));
-  EXPECT_EQ(w.Window->Control(131)->focusPolicy(), Qt::NoFocus);
-
-  w.State.Table[1].Enabled = 0;
-  QTest::keyClick(w.Get<QPushButton>(kResetButtonId), Qt::Key_Return);
-  EXPECT_EQ(w.State.Table[1].Enabled, 1);  // Reset pressed
-  QTest::keyClick(w.Get<QPushButton>(kConvertButtonId), Qt::Key_Enter);
-  w.Window->RunUntilClosed();
-  EXPECT_TRUE(FileExists(w.Dir.File("log.dif")));  // Convert pressed
+  for (const auto& c : cases) {
+    c.Act();
+    EXPECT_EQ(events.Take(), c.Forwarded) << c.What;
+  }
 }
 
-// Escape in any control closes the window as its close button does.
-TEST(SettingsWindow, EscapeClosesTheWindow) {
-  OpenWindow w(Columns(2));
-  struct CloseSeen : QObject {
-    int Count = 0;
-    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
-      if (event->type() == QEvent::Close) ++Count;
-      return false;
-    }
-  } seen;
-  w.Window->installEventFilter(&seen);
-  QTest::keyClick(w.Get<QLineEdit>(121), Qt::Key_Escape);
-  QCoreApplication::sendPostedEvents();
-  EXPECT_EQ(seen.Count, 1);
-  w.Window->removeEventFilter(&seen);
-  w.Window->RunUntilClosed();  // returns: the window was closed
-  EXPECT_FALSE(FileExists(w.Dir.File("log.dif")));
-}
-
-// A Min typed with a decimal comma is marked while it holds it, with a
-// tooltip that says which reader stops there; its bytes stay as typed.
-TEST(SettingsWindow, ARangeThatIsNoNumberIsMarked) {
-  OpenWindow w(Columns(1));
+// Each call of the view draws or reads its own control, and drawing reports
+// no event: what is drawn when is the presenter's.
+TEST(SettingsWindow, EachViewCallDrawsItsControl) {
+  OpenWindow w(Columns(3));
+  EventRecord events;
+  w.Window->SendEventsTo(events.Taker());
+  const WindowView& view = w.Window->View();
   auto* min = w.Get<QLineEdit>(141);
   const QColor ground = min->palette().color(QPalette::Base);
-  min->selectAll();
-  QTest::keyClicks(min, QStringLiteral("0,6"));
-  EXPECT_TRUE(min->toolTip().contains(QStringLiteral("LibreOffice Calc stops reading")));
-  EXPECT_NE(min->palette().color(QPalette::Base), ground);
-  EXPECT_EQ(min->text(), QStringLiteral("0,6"));
-  min->selectAll();
-  QTest::keyClicks(min, QStringLiteral("0.6"));
-  EXPECT_TRUE(min->toolTip().isEmpty());
-  EXPECT_EQ(min->palette().color(QPalette::Base), ground);
+  std::vector<std::u16string> messages;
+  std::vector<std::pair<int32_t, std::u16string>> pickers;
+  ActiveDialogs().ShowMessage = [&](QWidget*, const std::u16string& m) { messages.push_back(m); };
+  ActiveDialogs().PickColor = [&](QWidget*, int32_t color, const std::u16string& title) {
+    pickers.emplace_back(color, title);
+    return 0x0000FF;
+  };
+  using Kind = WindowEvent::Kind;
+  const struct {
+    const char* What;
+    std::function<void()> Call;
+    std::function<bool()> Shown;
+    std::vector<WindowEvent> Forwarded;  // a field's text changed is an edit, whoever changed it
+  } cases[] = {
+      {"SetBox", [&] { view.SetBox(101, false); }, [&] { return !w.Get<QCheckBox>(101)->isChecked(); }, {}},
+      {"SetText, its beginning in view", [&] { view.SetText(112, u"a name much longer than its field is wide"); },
+       [&] { return w.Get<QLineEdit>(112)->text().startsWith("a name") && w.Get<QLineEdit>(112)->cursorPosition() == 0; },
+       {{Kind::Edit, 112}}},
+      {"Text", [&] { w.Get<QLineEdit>(113)->setText(QStringLiteral("typed")); },
+       [&] { return view.Text(113) == u"typed"; }, {{Kind::Edit, 113}}},
+      {"ShowColor", [&] { view.ShowColor(131, 0x123456); },
+       [&] { return SwatchPixel(w, 1) == qRgb(0x56, 0x34, 0x12) && w.Get<ColorSwatch>(131)->pixmap().size() == QSize(20, 20); },
+       {}},
+      {"NameControl", [&] { view.NameControl(121, u"Row 1, x: unit"); },
+       [&] { return w.Window->Control(121)->accessibleName() == QStringLiteral("Row 1, x: unit"); }, {}},
+      {"Describe", [&] { view.Describe(121, u"colour red"); },
+       [&] { return w.Window->Control(121)->accessibleDescription() == QStringLiteral("colour red"); }, {}},
+      {"MarkField", [&] { view.MarkField(141, u"why"); },
+       [&] { return min->toolTip() == QStringLiteral("why") && min->palette().color(QPalette::Base) != ground; }, {}},
+      {"MarkField, unmarked", [&] { view.MarkField(141, u""); },
+       [&] { return min->toolTip().isEmpty() && min->palette().color(QPalette::Base) == ground; }, {}},
+      {"SetEnabled", [&] { view.SetEnabled(kResetButtonId, false); },
+       [&] { return !w.Window->Control(kResetButtonId)->isEnabled(); }, {}},
+      {"ShowProgress", [&] { view.ShowProgress(2); }, [&] { return w.Window->Status()->ProgressBar()->value() == 2; },
+       {}},
+      {"PickColor", [&] { EXPECT_EQ(view.PickColor(0x112233, u"Colour of row 1"), 0x0000FF); },
+       [&] { return pickers == std::vector<std::pair<int32_t, std::u16string>>{{0x112233, u"Colour of row 1"}}; }, {}},
+      {"ShowMessage", [&] { view.ShowMessage(u"not converted"); },
+       [&] { return messages == std::vector<std::u16string>{u"not converted"}; }, {}},
+      {"Close, which comes back as the close event", [&] { view.Close(), QCoreApplication::sendPostedEvents(); },
+       [] { return true; }, {{Kind::Closed}}},
+  };
+  for (const auto& c : cases) {
+    c.Call();
+    EXPECT_TRUE(c.Shown()) << c.What;
+    EXPECT_EQ(events.Take(), c.Forwarded) << c.What;
+  }
 }
 
 }  // namespace
