@@ -135,7 +135,7 @@ void SettingsWindow::Build() {
       CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
                       CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr, instance, nullptr);
   SendMessageW(fieldTip_, TTM_SETMAXTIPWIDTH, 0, 300);
-  presenter_.View = View();
+  presenter_.View = MakeView();
   ShowTable(presenter_);
 
   // Created last: the status bar, placed by us, not by its own rules.
@@ -242,7 +242,7 @@ LRESULT SettingsWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
     }
     case WM_CLOSE:
       // The window stays on the screen until the program ends; the loop stops.
-      WindowClosed(presenter_);
+      events_({WindowEvent::Kind::Closed});
       return 0;
     case WM_ACTIVATE:
       // Back in the window, the focus returns to the control that had it.
@@ -279,17 +279,17 @@ void SettingsWindow::OnCommand(int id, int code, HWND from) {
   for (const PlacedControl<HWND>& c : controls_) {
     // The keyboard's OK and Cancel (1 and 2) come as commands of headings.
     if (c.Control.Id != id || c.Made != from) continue;
-    if (c.Control.Kind == ControlKind::TextField && code == EN_CHANGE) TextEdited(presenter_, id);
+    if (c.Control.Kind == ControlKind::TextField && code == EN_CHANGE) events_({WindowEvent::Kind::Edit, id});
     const bool click = (c.Control.Kind == ControlKind::CheckBox || c.Control.Kind == ControlKind::Button)
                            ? code == BN_CLICKED
                            : c.Control.Kind == ControlKind::Swatch && code == STN_CLICKED;  // not STN_DBLCLK
-    if (click) ControlClicked(presenter_, id, SendMessageW(c.Made, BM_GETCHECK, 0, 0) == BST_CHECKED);
+    if (click) events_({WindowEvent::Kind::Click, id, SendMessageW(c.Made, BM_GETCHECK, 0, 0) == BST_CHECKED});
     return;
   }
 }
 
 // What the presenter draws and reads, control by control.
-WindowView SettingsWindow::View() {
+WindowView SettingsWindow::MakeView() {
   WindowView view;
   view.SetBox = [this](int id, bool checked) {
     SendMessageW(Control(id), BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
@@ -342,11 +342,11 @@ bool SettingsWindow::TakeKey(HWND control, WPARAM key, bool controlDown) {
   if (control == nullptr || IsChild(window_, control) == FALSE) return false;
   const int id = GetDlgCtrlID(control);
   if (key == VK_F4 || (key == VK_SPACE && controlDown)) {
-    ColourKey(presenter_, id);
+    events_({WindowEvent::Kind::ColourKey, id});
     return true;
   }
   if (key == VK_ESCAPE) {
-    EscapeKey(presenter_);
+    events_({WindowEvent::Kind::Escape});
     return true;
   }
   if (key == VK_RETURN && (id == kConvertButtonId || id == kResetButtonId)) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/program_state.h"
@@ -46,6 +47,10 @@ class SettingsWindow {
   bool TakeKey(HWND control, WPARAM key, bool controlDown);
   // The tooltip of a marked field, "" for one unmarked.
   std::wstring FieldMark(int controlId) const;
+  // What the presenter draws and reads through.
+  const WindowView& View() const { return presenter_.View; }
+  // Where the controls' events go: the presenter, unless a test takes them.
+  void SendEventsTo(std::function<void(const WindowEvent&)> to) { events_ = std::move(to); }
 
  private:
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -56,7 +61,7 @@ class SettingsWindow {
   int Scaled(int pixels) const;
   void ShowColor(int k, int32_t color);
   void OnCommand(int id, int code, HWND from);
-  WindowView View();
+  WindowView MakeView();
 
   void RunJobs();
 
@@ -66,6 +71,7 @@ class SettingsWindow {
   std::mutex jobsMutex_;
   std::deque<std::function<void()>> jobs_;
   WindowPresenter presenter_;
+  std::function<void(const WindowEvent&)> events_ = [this](const WindowEvent& e) { Forward(presenter_, e); };
   HWND window_ = nullptr;
   std::unique_ptr<StatusBar> status_;
   HFONT font_ = nullptr;

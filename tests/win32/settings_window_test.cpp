@@ -19,6 +19,7 @@
 
 #include "system/utf.h"
 #include "support/temp_dir.h"
+#include "support/window_events.h"
 #include "support/write_hold.h"
 #include "win32/accessible_names.h"
 #include "win32/dialogs.h"
@@ -191,9 +192,9 @@ Read ReadAccessible(HWND control, bool press = false) {
   return read;
 }
 
-// Every control is named from the core's table, as its row now reads; a name
-// typed renames the row; the swatch is a button a reader can press.
-TEST(Win32Window, ScreenReadersHearEachControlAsItsRowNowReads) {
+// What the presenter names each control reaches a screen reader through MSAA;
+// the swatch is a button a reader can press.
+TEST(Win32Window, ScreenReadersHearWhatThePresenterNamed) {
   OpenWindow w(2);
   EXPECT_EQ(ReadAccessible(w.At(101)).Name, L"Row 1, Column 1: enabled");
   EXPECT_EQ(ReadAccessible(w.At(111)).Name, L"Row 1, Column 1: name");
@@ -206,15 +207,12 @@ TEST(Win32Window, ScreenReadersHearEachControlAsItsRowNowReads) {
   EXPECT_EQ(ReadAccessible(w.Window->ProgressBar()).Name, L"Export progress");
   EXPECT_EQ(ReadAccessible(w.Window->Status()).Name, L"Log file: log.csv");
 
-  SetWindowTextW(w.At(111), L"AFR front");
-  EXPECT_EQ(ReadAccessible(w.At(101)).Name, L"Row 1, AFR front: enabled");
-  EXPECT_EQ(ReadAccessible(w.At(141)).Name, L"Row 1, AFR front: minimum");
   w.Dialogs.PickerAnswer = 0x0000FF;
   ReadAccessible(w.At(131), true);                  // pressed by the reader
   EXPECT_TRUE(w.Dialogs.PickerOpenedWith.empty());  // its call returned before the modal picker opened
   for (MSG message; PeekMessageW(&message, w.Window->Handle(), 0, 0, PM_REMOVE) != 0;) DispatchMessageW(&message);
   EXPECT_EQ(w.Dialogs.PickerOpenedWith.size(), 1u);
-  EXPECT_EQ(ReadAccessible(w.At(131)).Name, L"Row 1, AFR front: colour, red (255, 0, 0)");
+  EXPECT_EQ(ReadAccessible(w.At(131)).Name, L"Row 1, Column 1: colour, red (255, 0, 0)");
 }
 
 // Each control says what it is and how it stands, the same under Windows and
@@ -291,49 +289,6 @@ TEST(Win32Window, AnnouncementsAreAlertsAScreenReaderHears) {
                 {ROLE_SYSTEM_ALERT, W(Utf16ToUtf8(RangeAnnouncement(141, u"Column 1", RangeProblem(u"0,6", true))))},
                 {ROLE_SYSTEM_ALERT, reset},
                 {ROLE_SYSTEM_ALERT, reset}}));
-}
-
-// F4 or Ctrl+Space on a row's control opens its picker; Enter on a button
-// presses it; Escape closes the window.
-TEST(Win32Window, EverythingIsReachedByKeyboard) {
-  OpenWindow w(2);
-  EXPECT_FALSE(w.ClosePosted());
-  EXPECT_TRUE(w.Window->TakeKey(w.At(121), VK_ESCAPE, false));
-  EXPECT_TRUE(w.ClosePosted());  // Escape closes, as the close button does
-  MSG escaped;
-  PeekMessageW(&escaped, w.Window->Handle(), WM_CLOSE, WM_CLOSE, PM_REMOVE);
-  EXPECT_TRUE(w.Window->TakeKey(w.At(122), VK_F4, false));
-  EXPECT_TRUE(w.Window->TakeKey(w.At(101), VK_SPACE, true));
-  EXPECT_FALSE(w.Window->TakeKey(w.At(101), VK_SPACE, false));  // Space alone ticks the box
-  EXPECT_EQ(w.Dialogs.PickerOpenedWith, (std::vector<int32_t>{w.State.Table[2].Color, w.State.Table[1].Color}));
-  w.State.Table[1].Enabled = 0;
-  EXPECT_TRUE(w.Window->TakeKey(w.At(kResetButtonId), VK_RETURN, false));
-  EXPECT_EQ(w.State.Table[1].Enabled, 1);
-  EXPECT_TRUE(w.Window->TakeKey(w.At(kConvertButtonId), VK_RETURN, false));
-  ASSERT_TRUE(w.RunUntilExported());
-  EXPECT_TRUE(FileExists(w.Dir.File("log.dif")));
-}
-
-// From "Convert" on, nothing that changes the table can be used; a range that
-// is no number is marked while the field holds it.
-TEST(Win32Window, BusyControlsAndMarkedRanges) {
-  OpenWindow w(2);
-  SetWindowTextW(w.At(141), L"0,6");
-  EXPECT_NE(w.Window->FieldMark(141).find(L"LibreOffice Calc stops reading"), std::wstring::npos);
-  EXPECT_NE(ReadAccessible(w.At(141)).Description.find(L"LibreOffice Calc"), std::wstring::npos);
-  SetWindowTextW(w.At(141), L"0.6");
-  EXPECT_EQ(w.Window->FieldMark(141), L"");
-
-  ASSERT_TRUE(CreateDirectoryW(W(w.Dir.File("log.dif")).c_str(), nullptr));  // the export fails: a message
-  std::vector<int> enabledDuringExport;
-  ActiveDialogs().ShowMessage = [&](HWND, const std::u16string&) {
-    for (const int id : {101, 111, 131, 152, kConvertButtonId, kResetButtonId}) {
-      if (IsWindowEnabled(w.At(id)) != 0) enabledDuringExport.push_back(id);
-    }
-  };
-  SendMessageW(w.At(kConvertButtonId), BM_CLICK, 0, 0);
-  ASSERT_TRUE(w.RunUntilExported());
-  EXPECT_TRUE(enabledDuringExport.empty());
 }
 
 class Win32WindowLayout : public testing::TestWithParam<int> {};
@@ -515,69 +470,6 @@ TEST(Win32Window, TabAndShiftTabFollowTheOrderOfCreation) {
   }
 }
 
-TEST(Win32Window, RowsShowTheTableAndCheckboxesChangeItAtOnce) {
-  OpenWindow w(2);
-  w.State.Table[1].Enabled = 2;  // as a settings file may hold it
-  w.State.Table[1].Color = 0x00123456;
-  w.State.Table[2].Enabled = 0;
-  w.State.Table[2].Unit = u"kPa";
-  w.Window.reset();
-  w.Window = std::make_unique<SettingsWindow>(w.State);
-  EXPECT_EQ(SendMessageW(w.At(101), BM_GETCHECK, 0, 0), BST_CHECKED);
-  EXPECT_EQ(SendMessageW(w.At(102), BM_GETCHECK, 0, 0), BST_UNCHECKED);
-  EXPECT_EQ(TextOf(w.At(111)), L"Column 1");
-  EXPECT_EQ(TextOf(w.At(122)), L"kPa");
-  const SwatchPixels swatch = PixelsOf(w.At(131));
-  EXPECT_EQ(swatch.Width, 20);
-  EXPECT_EQ(swatch.Height, 20);
-  EXPECT_EQ(swatch.BitsPerPixel, 24);
-  EXPECT_EQ(swatch.Colors, std::vector<int32_t>(400, 0x00123456));
-
-  SendMessageW(w.At(101), BM_CLICK, 0, 0);
-  EXPECT_EQ(w.State.Table[1].Enabled, 0);
-  SendMessageW(w.At(101), BM_CLICK, 0, 0);
-  EXPECT_EQ(w.State.Table[1].Enabled, 1);
-  // Enter and Escape come as commands 1 and 2: those are headings, and do nothing.
-  SendMessageW(w.Window->Handle(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(w.At(IDOK)));
-  SendMessageW(w.Window->Handle(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-  EXPECT_FALSE(w.ClosePosted());
-  EXPECT_FALSE(FileExists(w.Dir.File("log.dif")));
-}
-
-TEST(Win32Window, ALeftClickOnASwatchOpensThePickerAndBlackIsAColour) {
-  OpenWindow w(2);
-  const int32_t before = w.State.Table[1].Color;
-  ClickSwatch(w.At(131), WM_RBUTTONDOWN, WM_RBUTTONUP);
-  EXPECT_TRUE(w.Dialogs.PickerOpenedWith.empty()) << "a right click opened the picker";
-
-  ClickSwatch(w.At(131), WM_LBUTTONDOWN, WM_LBUTTONUP);  // cancelled
-  ASSERT_EQ(w.Dialogs.PickerOpenedWith, std::vector<int32_t>{before});
-  EXPECT_EQ(w.State.Table[1].Color, before);
-  EXPECT_EQ(PixelsOf(w.At(131)).Colors.front(), before);
-
-  w.Dialogs.PickerAnswer = 0;  // black
-  ClickSwatch(w.At(131), WM_LBUTTONDOWN, WM_LBUTTONUP);
-  EXPECT_EQ(w.State.Table[1].Color, 0);
-  EXPECT_EQ(PixelsOf(w.At(131)).Colors, std::vector<int32_t>(400, 0));
-  EXPECT_EQ(w.State.Table[2].Color, 0) << "row 2 has a colour of its own";
-
-  // The second press of a double click is no click of its own.
-  w.Dialogs.PickerOpenedWith.clear();
-  ClickSwatch(w.At(132), WM_LBUTTONDBLCLK, WM_LBUTTONUP);
-  EXPECT_TRUE(w.Dialogs.PickerOpenedWith.empty());
-}
-
-TEST(Win32Window, ResetBringsBackTheDefaultsOverTypedTexts) {
-  OpenWindow w(2);
-  SetWindowTextW(w.At(121), L"typed");
-  SendMessageW(w.At(101), BM_CLICK, 0, 0);
-  SendMessageW(w.At(150), BM_CLICK, 0, 0);
-  EXPECT_EQ(TextOf(w.At(121)), L"Lambda");  // the first row's default unit
-  EXPECT_EQ(SendMessageW(w.At(101), BM_GETCHECK, 0, 0), BST_CHECKED);
-  EXPECT_EQ(w.State.Table[1].Enabled, 1);
-  EXPECT_FALSE(w.ClosePosted());
-}
-
 // While the export runs, the window answers a screen reader: a name read
 // from another thread is answered with the export held in its first write.
 TEST(Win32Window, AScreenReaderIsAnsweredDuringTheExport) {
@@ -603,39 +495,119 @@ TEST(Win32Window, AScreenReaderIsAnsweredDuringTheExport) {
   EXPECT_EQ(name, L"Convert");
 }
 
-TEST(Win32Window, ConvertCopiesTheTextsExportsAndPostsTheClose) {
-  OpenWindow w(2, 250);
-  SetWindowTextW(w.At(111), L"Öltemp");
-  SetWindowTextW(w.At(121), L"");
-  SendMessageW(w.At(102), BM_CLICK, 0, 0);
-  SendMessageW(w.At(140), BM_CLICK, 0, 0);
-  // The export runs beside the loop: the window answers meanwhile.
-  EXPECT_EQ(ReadAccessible(w.At(kConvertButtonId)).State & STATE_SYSTEM_UNAVAILABLE, STATE_SYSTEM_UNAVAILABLE);
-  ASSERT_TRUE(w.RunUntilExported());
-  EXPECT_EQ(w.State.Table[1].Name, u"Öltemp");
-  EXPECT_EQ(w.State.Table[1].Unit, u"");
-  EXPECT_EQ(w.State.TupleWidth, 2);
-  EXPECT_TRUE(w.Dialogs.Messages.empty());
-  EXPECT_NE(ReadBytes(w.Dir.File("log.dif")).find("\"\xC3\x96ltemp\""), std::string::npos);
-  EXPECT_EQ(SendMessageW(w.Window->ProgressBar(), PBM_GETPOS, 0, 0), 250);
-  ASSERT_TRUE(w.ClosePosted());  // else the loop below would wait for ever
-  // A click that queued up during the export converts nothing twice.
-  ASSERT_TRUE(DeleteFileW(W(w.Dir.File("log.dif")).c_str()));
-  SendMessageW(w.At(140), BM_CLICK, 0, 0);
-  EXPECT_FALSE(FileExists(w.Dir.File("log.dif")));
-  w.Window->RunUntilClosed();  // returns: the close was posted
+// Each control and key hands its event on, and does nothing of its own: what
+// the presenter does with it is tested with the presenter.
+TEST(Win32Window, EachControlForwardsItsEvent) {
+  OpenWindow w(3);
+  EventRecord events;
+  w.Window->SendEventsTo(events.Taker());
+  using Kind = WindowEvent::Kind;
+  const auto click = [&](int id) { SendMessageW(w.At(id), BM_CLICK, 0, 0); };
+  const auto key = [&](int id, WPARAM k, bool controlDown, bool taken) {
+    EXPECT_EQ(w.Window->TakeKey(w.At(id), k, controlDown), taken) << id;
+  };
+  const HWND window = w.Window->Handle();
+  const struct {
+    const char* What;
+    std::function<void()> Act;
+    std::vector<WindowEvent> Forwarded;
+  } cases[] = {
+      {"a checked box clicked", [&] { click(101); }, {{Kind::Click, 101, false}}},
+      {"an unchecked box clicked", [&] { w.Window->View().SetBox(102, false), click(102); }, {{Kind::Click, 102, true}}},
+      {"a field's text changed", [&] { SetWindowTextW(w.At(112), L"x"); }, {{Kind::Edit, 112}}},
+      {"a left click on a swatch", [&] { ClickSwatch(w.At(133), WM_LBUTTONDOWN, WM_LBUTTONUP); }, {{Kind::Click, 133}}},
+      {"a right click on a swatch", [&] { ClickSwatch(w.At(133), WM_RBUTTONDOWN, WM_RBUTTONUP); }, {}},
+      {"a double click's second press on a swatch", [&] { ClickSwatch(w.At(133), WM_LBUTTONDBLCLK, WM_LBUTTONUP); },
+       {}},
+      {"Convert clicked", [&] { click(kConvertButtonId); }, {{Kind::Click, kConvertButtonId}}},
+      {"Reset clicked", [&] { click(kResetButtonId); }, {{Kind::Click, kResetButtonId}}},
+      {"Enter on Convert", [&] { key(kConvertButtonId, VK_RETURN, false, true); }, {{Kind::Click, kConvertButtonId}}},
+      {"Enter on Reset", [&] { key(kResetButtonId, VK_RETURN, false, true); }, {{Kind::Click, kResetButtonId}}},
+      {"F4 in a unit field", [&] { key(122, VK_F4, false, true); }, {{Kind::ColourKey, 122}}},
+      {"Ctrl+Space on a box", [&] { key(101, VK_SPACE, true, true); }, {{Kind::ColourKey, 101}}},
+      {"Space alone on a box, which the box takes", [&] { key(101, VK_SPACE, false, false); }, {}},
+      {"Escape in a field", [&] { key(121, VK_ESCAPE, false, true); }, {{Kind::Escape}}},
+      // Enter and Escape also come as commands 1 and 2, which are headings'.
+      {"the dialog keys' commands",
+       [&] {
+         SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(w.At(IDOK)));
+         SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+       },
+       {}},
+      {"the close button", [&] { SendMessageW(window, WM_CLOSE, 0, 0); }, {{Kind::Closed}}},
+  };
+  for (const auto& c : cases) {
+    c.Act();
+    EXPECT_EQ(events.Take(), c.Forwarded) << c.What;
+  }
 }
 
-TEST(Win32Window, ConvertWithEveryBoxUncheckedAndAFailedExport) {
-  OpenWindow w(2);
-  SendMessageW(w.At(101), BM_CLICK, 0, 0);
-  SendMessageW(w.At(102), BM_CLICK, 0, 0);
-  ASSERT_TRUE(CreateDirectoryW(W(w.Dir.File("log.dif")).c_str(), nullptr));
-  SendMessageW(w.At(140), BM_CLICK, 0, 0);
-  ASSERT_TRUE(w.RunUntilExported());
-  EXPECT_EQ(w.State.TupleWidth, 1);
-  ASSERT_EQ(w.Dialogs.Messages.size(), 1u);
-  EXPECT_NE(w.Dialogs.Messages[0].find(u"log.dif"), std::u16string::npos);
+// Each call of the view draws or reads its own control, as a screen reader
+// reads it too; drawing reports no click: what is drawn when is the presenter's.
+TEST(Win32Window, EachViewCallDrawsItsControl) {
+  OpenWindow w(3);
+  EventRecord events;
+  w.Window->SendEventsTo(events.Taker());
+  const WindowView& view = w.Window->View();
+  using Kind = WindowEvent::Kind;
+  const struct {
+    const char* What;
+    std::function<void()> Call;
+    std::function<bool()> Shown;
+    std::vector<WindowEvent> Forwarded;  // a field's text changed is an edit, whoever changed it
+  } cases[] = {
+      {"SetBox", [&] { view.SetBox(101, false); },
+       [&] {
+         return SendMessageW(w.At(101), BM_GETCHECK, 0, 0) == BST_UNCHECKED &&
+                (ReadAccessible(w.At(101)).State & STATE_SYSTEM_CHECKED) == 0;
+       },
+       {}},
+      {"SetText", [&] { view.SetText(112, u"\u00D6ltemp"); }, [&] { return TextOf(w.At(112)) == L"\u00D6ltemp"; },
+       {{Kind::Edit, 112}}},
+      {"Text", [&] { SetWindowTextW(w.At(113), L"typed"); }, [&] { return view.Text(113) == u"typed"; },
+       {{Kind::Edit, 113}}},
+      {"ShowColor", [&] { view.ShowColor(131, 0x00123456); },
+       [&] {
+         const SwatchPixels swatch = PixelsOf(w.At(131));
+         return swatch.Width == 20 && swatch.Height == 20 && swatch.BitsPerPixel == 24 &&
+                swatch.Colors == std::vector<int32_t>(400, 0x00123456);
+       },
+       {}},
+      {"ShowColor, black", [&] { view.ShowColor(132, 0); },
+       [&] { return PixelsOf(w.At(132)).Colors == std::vector<int32_t>(400, 0); }, {}},
+      {"NameControl", [&] { view.NameControl(121, u"Row 1, x: unit"); },
+       [&] { return ReadAccessible(w.At(121)).Name == L"Row 1, x: unit"; }, {}},
+      {"Describe", [&] { view.Describe(121, u"colour red"); },
+       [&] { return ReadAccessible(w.At(121)).Description == L"colour red"; }, {}},
+      {"MarkField", [&] { view.MarkField(141, u"why"); }, [&] { return w.Window->FieldMark(141) == L"why"; }, {}},
+      {"MarkField, unmarked", [&] { view.MarkField(141, u""); }, [&] { return w.Window->FieldMark(141).empty(); }, {}},
+      {"SetEnabled", [&] { view.SetEnabled(kResetButtonId, false); },
+       [&] {
+         return IsWindowEnabled(w.At(kResetButtonId)) == 0 &&
+                (ReadAccessible(w.At(kResetButtonId)).State & STATE_SYSTEM_UNAVAILABLE) != 0;
+       },
+       {}},
+      {"ShowProgress", [&] { view.ShowProgress(2); },
+       [&] { return SendMessageW(w.Window->ProgressBar(), PBM_GETPOS, 0, 0) == 2; }, {}},
+      {"PickColor", [&] { w.Dialogs.PickerAnswer = 0x0000FF; },
+       [&] { return view.PickColor(0x112233, u"Colour of row 1") == 0x0000FF &&
+                    w.Dialogs.PickerOpenedWith == std::vector<int32_t>{0x112233}; },
+       {}},
+      {"ShowMessage", [&] { view.ShowMessage(u"not converted"); },
+       [&] { return w.Dialogs.Messages == std::vector<std::u16string>{u"not converted"}; }, {}},
+      {"Close, which comes back as the close message", [&] { view.Close(); },
+       [&] {
+         const bool posted = w.ClosePosted();
+         for (MSG m; PeekMessageW(&m, w.Window->Handle(), WM_CLOSE, WM_CLOSE, PM_REMOVE) != 0;) DispatchMessageW(&m);
+         return posted;
+       },
+       {{Kind::Closed}}},
+  };
+  for (const auto& c : cases) {
+    c.Call();
+    EXPECT_TRUE(c.Shown()) << c.What;
+    EXPECT_EQ(events.Take(), c.Forwarded) << c.What;
+  }
 }
 
 TEST(Win32Window, AtAnotherScaleTheSameLayoutIsScaledAndSwatchesStaySharp) {
