@@ -1,6 +1,13 @@
 #include "system/system_calls_windows.h"
 
+#include <winternl.h>
+
 #include "system/fault_seam.h"
+
+// The system library's registry calls, which its headers for programs leave out.
+extern "C" NTSTATUS NTAPI NtOpenKey(PHANDLE key, ACCESS_MASK access, POBJECT_ATTRIBUTES attributes);
+extern "C" NTSTATUS NTAPI NtQueryValueKey(HANDLE key, PUNICODE_STRING name, int kind, PVOID out, ULONG size,
+                                          PULONG got);
 
 namespace {
 
@@ -30,6 +37,16 @@ bool Allowed(SystemCall call, DWORD& size) {
   }
   return true;
 }
+
+// A value as NtQueryValueKey gives it (KEY_VALUE_PARTIAL_INFORMATION), with
+// room for a machine's identity.
+constexpr int kPartialInformation = 2;
+struct PartialValue {
+  ULONG TitleIndex;
+  ULONG Type;
+  ULONG DataLength;
+  wchar_t Data[64];
+};
 
 }  // namespace
 
@@ -110,6 +127,29 @@ BOOL CreateDirectory(const wchar_t* name) {
 
 HANDLE OpenProcess(DWORD pid) {
   return Fails(SystemCall::Signal) ? nullptr : ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+}
+
+std::wstring MachineText(const wchar_t* key, const wchar_t* value) {
+  if (Fails(SystemCall::Open)) return {};
+  const std::wstring full = std::wstring(L"\\Registry\\Machine\\") + key;
+  UNICODE_STRING path;
+  RtlInitUnicodeString(&path, full.c_str());
+  OBJECT_ATTRIBUTES attributes;
+  InitializeObjectAttributes(&attributes, &path, OBJ_CASE_INSENSITIVE, nullptr, nullptr);
+  HANDLE opened = nullptr;
+  if (NtOpenKey(&opened, KEY_QUERY_VALUE | KEY_WOW64_64KEY, &attributes) != 0) return {};
+  UNICODE_STRING name;
+  RtlInitUnicodeString(&name, value);
+  PartialValue got{};
+  ULONG size = 0;
+  const bool read = !Fails(SystemCall::Read) &&
+                    NtQueryValueKey(opened, &name, kPartialInformation, &got, sizeof(got), &size) == 0 &&
+                    got.Type == REG_SZ && got.DataLength <= sizeof(got.Data);
+  ::CloseHandle(opened);
+  if (!read) return {};
+  std::wstring text(got.Data, got.DataLength / sizeof(wchar_t));
+  while (!text.empty() && text.back() == L'\0') text.pop_back();
+  return text;
 }
 
 }  // namespace sys

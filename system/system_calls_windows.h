@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <string>
 
 namespace sys {
 
@@ -27,5 +28,9 @@ BOOL GetFileSize(HANDLE file, LARGE_INTEGER* size);
 BOOL GetFileInformation(HANDLE file, BY_HANDLE_FILE_INFORMATION* info);
 BOOL CreateDirectory(const wchar_t* name);
 HANDLE OpenProcess(DWORD pid);
+// A text value of a key under HKEY_LOCAL_MACHINE, read through the system's
+// own library, which every process has loaded (the registry library would
+// cost a start a few milliseconds more); "" when it cannot be read.
+std::wstring MachineText(const wchar_t* key, const wchar_t* value);
 
 }  // namespace sys

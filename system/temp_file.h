@@ -5,6 +5,9 @@
 // system's own (bytes on Linux); only the platform files use this.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+
 #include "system/native_file.h"
 #include "system/temp_name.h"
 
@@ -29,3 +32,15 @@ void RemoveStaleTemporaries(const NativeName& folder);
 void RemoveTemporariesNow();
 // Who this process is, in the names of its temporaries.
 TemporaryOwner ThisProcessOwner();
+
+// What each system gives the sweep of left-behind temporaries, which is the
+// same on both.
+struct FolderEntry {
+  NativeName Name;
+  std::function<int64_t()> PlainFileAge;  // seconds since last written; -1 for anything but a plain file
+  std::function<void()> Remove;
+};
+// Calls each with every entry of folder ("" or ending in a separator).
+void ListFolderEntries(const NativeName& folder, const std::function<void(const FolderEntry&)>& each);
+// What this system can tell of the process that made a temporary here.
+Maker MakerOf(const TemporaryOwner& owner);

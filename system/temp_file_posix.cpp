@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -126,16 +127,13 @@ TemporaryOwner FindThisProcess() {
   return owner;
 }
 
-// Certainly left behind: made here by a process that has ended; made
-// elsewhere, untouched for a day. A process of ours that still runs keeps
-// its temporary however old it is.
+}  // namespace
+
 Maker MakerOf(const TemporaryOwner& owner) {
   bool gone = false;
   const uint64_t start = StartOf(owner.Pid, gone);
   return gone || (start != 0 && start != owner.Start) ? Maker::Ended : Maker::Running;
 }
-
-}  // namespace
 
 TemporaryOwner ThisProcessOwner() {
   // A forked child is another process: it looks again.
@@ -189,15 +187,15 @@ void ForgetTemporary(const NativeName& name) {
   }
 }
 
-void RemoveStaleTemporaries(const NativeName& folder) {
-  sys::ListFolder(folder.empty() ? "." : folder.c_str(), [](int dirFd, const char* name) {
-    TemporaryOwner owner;
-    if (!ParseTemporaryName(std::string_view(name), owner)) return;
-    struct stat st {};
-    if (sys::StatAt(dirFd, name, &st) == 0 && S_ISREG(st.st_mode) &&
-        LeftBehind(owner, ThisProcessOwner(), std::time(nullptr) - st.st_mtime, [&owner] { return MakerOf(owner); })) {
-      sys::UnlinkAt(dirFd, name);
-    }
+void ListFolderEntries(const NativeName& folder, const std::function<void(const FolderEntry&)>& each) {
+  sys::ListFolder(folder.empty() ? "." : folder.c_str(), [&each](int dirFd, const char* name) {
+    each(FolderEntry{name,
+                     [dirFd, name]() -> int64_t {
+                       struct stat st {};
+                       if (sys::StatAt(dirFd, name, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+                       return std::max<int64_t>(std::time(nullptr) - st.st_mtime, 0);
+                     },
+                     [dirFd, name] { sys::UnlinkAt(dirFd, name); }});
   });
 }
 

@@ -1,5 +1,4 @@
 #include <windows.h>
-#include <winternl.h>
 
 #include <atomic>
 #include <mutex>
@@ -9,22 +8,7 @@
 #include "system/utf.h"
 #include "system/wide_path_windows.h"
 
-// The system library's registry calls, which its headers for programs leave out.
-extern "C" NTSTATUS NTAPI NtOpenKey(PHANDLE key, ACCESS_MASK access, POBJECT_ATTRIBUTES attributes);
-extern "C" NTSTATUS NTAPI NtQueryValueKey(HANDLE key, PUNICODE_STRING name, int kind, PVOID out, ULONG size,
-                                          PULONG got);
-
 namespace {
-
-// A value as NtQueryValueKey gives it (KEY_VALUE_PARTIAL_INFORMATION), with
-// room for a machine's identity.
-constexpr int kPartialInformation = 2;
-struct PartialValue {
-  ULONG TitleIndex;
-  ULONG Type;
-  ULONG DataLength;
-  wchar_t Data[64];
-};
 
 // The temporaries this process holds now, with their handles; a console
 // interruption removes them from its own thread.
@@ -47,42 +31,10 @@ uint64_t CreationOf(HANDLE process) {
   return (static_cast<uint64_t>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
 }
 
-// The machine's identity: the one Windows gives each installation, read
-// through the system's own library, which every process has loaded: the
-// registry library costs the converter's start a few milliseconds more.
+// The machine's identity: the one Windows gives each installation.
 std::string MachineIdentity() {
-  UNICODE_STRING path;
-  RtlInitUnicodeString(&path, L"\\Registry\\Machine\\SOFTWARE\\Microsoft\\Cryptography");
-  OBJECT_ATTRIBUTES attributes;
-  InitializeObjectAttributes(&attributes, &path, OBJ_CASE_INSENSITIVE, nullptr, nullptr);
-  HANDLE key = nullptr;
-  if (NtOpenKey(&key, KEY_QUERY_VALUE | KEY_WOW64_64KEY, &attributes) != 0) return {};
-  const FileHandle owned(NativeHandle{key});
-  UNICODE_STRING name;
-  RtlInitUnicodeString(&name, L"MachineGuid");
-  PartialValue value{};
-  ULONG got = 0;
-  if (NtQueryValueKey(key, &name, kPartialInformation, &value, sizeof(value), &got) != 0 || value.Type != REG_SZ ||
-      value.DataLength > sizeof(value.Data)) {
-    return {};
-  }
-  std::wstring text(value.Data, value.DataLength / sizeof(wchar_t));
-  while (!text.empty() && text.back() == L'\0') text.pop_back();
-  return Utf16ToUtf8(TextOf(text.c_str()));
-}
-
-// Certainly left behind: made on this machine by a process that has ended;
-// made elsewhere, untouched for a day. A process of ours that still runs (or
-// that we cannot ask about) keeps its temporary however old it is.
-Maker MakerOf(const TemporaryOwner& owner) {
-  if (owner.Pid > 0xFFFFFFFFu) return Maker::NotHere;
-  const HANDLE process = sys::OpenProcess(static_cast<DWORD>(owner.Pid));
-  if (process == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER ? Maker::Ended : Maker::Running;
-  const FileHandle owned(NativeHandle{process});
-  DWORD code = 0;
-  const bool ended =
-      (GetExitCodeProcess(process, &code) != 0 && code != STILL_ACTIVE) || CreationOf(process) != owner.Start;
-  return ended ? Maker::Ended : Maker::Running;
+  const std::wstring guid = sys::MachineText(L"SOFTWARE\\Microsoft\\Cryptography", L"MachineGuid");
+  return Utf16ToUtf8(TextOf(guid.c_str()));
 }
 
 // Seconds since written; 0 for a time still to come.
@@ -96,6 +48,18 @@ int64_t AgeOf(const FILETIME& written) {
 }
 
 }  // namespace
+
+// A process of ours that we cannot ask about runs, as far as we can tell.
+Maker MakerOf(const TemporaryOwner& owner) {
+  if (owner.Pid > 0xFFFFFFFFu) return Maker::NotHere;
+  const HANDLE process = sys::OpenProcess(static_cast<DWORD>(owner.Pid));
+  if (process == nullptr) return GetLastError() == ERROR_INVALID_PARAMETER ? Maker::Ended : Maker::Running;
+  const FileHandle owned(NativeHandle{process});
+  DWORD code = 0;
+  const bool ended =
+      (GetExitCodeProcess(process, &code) != 0 && code != STILL_ACTIVE) || CreationOf(process) != owner.Start;
+  return ended ? Maker::Ended : Maker::Running;
+}
 
 TemporaryOwner ThisProcessOwner() {
   static const TemporaryOwner owner = [] {
@@ -167,15 +131,12 @@ void ForgetTemporary(const NativeName& name) {
   }
 }
 
-void RemoveStaleTemporaries(const NativeName& folder) {
-  sys::ListFolder((folder + L"*").c_str(), [&folder](const WIN32_FIND_DATAW& found) {
-    const std::wstring_view name(found.cFileName);
-    if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) return;
-    TemporaryOwner owner;
-    if (ParseTemporaryName(name, owner) &&
-        LeftBehind(owner, ThisProcessOwner(), AgeOf(found.ftLastWriteTime), [&owner] { return MakerOf(owner); })) {
-      sys::DeleteFile((folder + std::wstring(name)).c_str());
-    }
+void ListFolderEntries(const NativeName& folder, const std::function<void(const FolderEntry&)>& each) {
+  sys::ListFolder((folder + L"*").c_str(), [&folder, &each](const WIN32_FIND_DATAW& found) {
+    const bool plain = (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
+    const std::wstring path = folder + found.cFileName;
+    each(FolderEntry{found.cFileName, [plain, &found] { return plain ? AgeOf(found.ftLastWriteTime) : -1; },
+                     [&path] { sys::DeleteFile(path.c_str()); }});
   });
 }
 
