@@ -75,7 +75,9 @@ QWidget* SettingsWindow::MakeControl(const WindowControl& c) {
     }
     case ControlKind::CheckBox: {
       auto* box = Place(new RowCheckBox(this), c.Id, c.X, c.Y, c.Width, c.Height);
-      connect(box, &QCheckBox::toggled, this, [this, id](bool checked) { events_({WindowEvent::Kind::Click, id, checked}); });
+      connect(box, &QCheckBox::toggled, this, [this, id](bool checked) {
+        events_({WindowEvent::Kind::Click, id, checked});
+      });
       box->installEventFilter(this);
       made = box;
       break;

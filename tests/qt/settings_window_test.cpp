@@ -345,45 +345,47 @@ TEST(SettingsWindow, EachControlForwardsItsEvent) {
   w.Window->SendEventsTo(events.Taker());
   using Kind = WindowEvent::Kind;
   const auto click = [&](int id) { QTest::mouseClick(w.Window->Control(id), Qt::LeftButton, {}, QPoint(5, 5)); };
-  const auto key = [&](int id, Qt::Key k, Qt::KeyboardModifiers m = {}) { QTest::keyClick(w.Window->Control(id), k, m); };
-  const struct {
-    const char* What;
-    std::function<void()> Act;
-    std::vector<WindowEvent> Forwarded;
-  } cases[] = {
-      {"a checked box clicked", [&] { click(101); }, {{Kind::Click, 101, false}}},
-      {"an unchecked box clicked", [&] { w.Window->View().SetBox(102, false), click(102); }, {{Kind::Click, 102, true}}},
-      {"Space on a box", [&] { key(103, Qt::Key_Space); }, {{Kind::Click, 103, false}}},
-      {"a key typed into a field", [&] { QTest::keyClicks(w.Window->Control(112), QStringLiteral("x")); },
-       {{Kind::Edit, 112}}},
-      {"a left click on a swatch", [&] { click(133); }, {{Kind::Click, 133}}},
-      {"a right click on a swatch",
-       [&] { QTest::mouseClick(w.Window->Control(133), Qt::RightButton, {}, QPoint(5, 5)); }, {}},
-      {"a drag across a swatch",
-       [&] {
-         QTest::mousePress(w.Window->Control(133), Qt::LeftButton, {}, QPoint(2, 2));
-         QTest::mouseMove(w.Window->Control(133), QPoint(19, 19));
-         QTest::mouseRelease(w.Window->Control(133), Qt::LeftButton, {}, QPoint(19, 19));
-       },
-       {}},
-      {"a double click on a swatch",
-       [&] { QTest::mouseDClick(w.Window->Control(133), Qt::LeftButton, {}, QPoint(5, 5)); }, {}},
-      {"Convert clicked", [&] { click(kConvertButtonId); }, {{Kind::Click, kConvertButtonId}}},
-      {"Enter on Convert", [&] { key(kConvertButtonId, Qt::Key_Enter); }, {{Kind::Click, kConvertButtonId}}},
-      {"Reset clicked", [&] { click(kResetButtonId); }, {{Kind::Click, kResetButtonId}}},
-      {"Return on Reset", [&] { key(kResetButtonId, Qt::Key_Return); }, {{Kind::Click, kResetButtonId}}},
-      {"F4 in a unit field", [&] { key(122, Qt::Key_F4); }, {{Kind::ColourKey, 122}}},
-      {"Ctrl+Space in a Min field", [&] { key(141, Qt::Key_Space, Qt::ControlModifier); }, {{Kind::ColourKey, 141}}},
-      {"F4 on a box", [&] { key(102, Qt::Key_F4); }, {{Kind::ColourKey, 102}}},
-      {"F4 on Reset", [&] { key(kResetButtonId, Qt::Key_F4); }, {{Kind::ColourKey, kResetButtonId}}},
-      {"Escape in a field", [&] { key(121, Qt::Key_Escape); }, {{Kind::Escape}}},
-      {"Escape on Convert", [&] { key(kConvertButtonId, Qt::Key_Escape); }, {{Kind::Escape}}},
-      {"the window closed", [&] { w.Window->close(); }, {{Kind::Closed}}},
+  const auto key = [&](int id, Qt::Key k, Qt::KeyboardModifiers m = {}) {
+    QTest::keyClick(w.Window->Control(id), k, m);
   };
-  for (const auto& c : cases) {
-    c.Act();
-    EXPECT_EQ(events.Take(), c.Forwarded) << c.What;
-  }
+  ExpectEach(events,
+             std::vector<ForwardCase>{
+                 {"a checked box clicked", [&] { click(101); }, {{Kind::Click, 101, false}}},
+                 {"an unchecked box clicked",
+                  [&] { w.Window->View().SetBox(102, false), click(102); },
+                  {{Kind::Click, 102, true}}},
+                 {"Space on a box", [&] { key(103, Qt::Key_Space); }, {{Kind::Click, 103, false}}},
+                 {"a key typed into a field",
+                  [&] { QTest::keyClicks(w.Window->Control(112), QStringLiteral("x")); },
+                  {{Kind::Edit, 112}}},
+                 {"a left click on a swatch", [&] { click(133); }, {{Kind::Click, 133}}},
+                 {"a right click on a swatch",
+                  [&] { QTest::mouseClick(w.Window->Control(133), Qt::RightButton, {}, QPoint(5, 5)); },
+                  {}},
+                 {"a drag across a swatch",
+                  [&] {
+                    QTest::mousePress(w.Window->Control(133), Qt::LeftButton, {}, QPoint(2, 2));
+                    QTest::mouseMove(w.Window->Control(133), QPoint(19, 19));
+                    QTest::mouseRelease(w.Window->Control(133), Qt::LeftButton, {}, QPoint(19, 19));
+                  },
+                  {}},
+                 {"a double click on a swatch",
+                  [&] { QTest::mouseDClick(w.Window->Control(133), Qt::LeftButton, {}, QPoint(5, 5)); },
+                  {}},
+                 {"Convert clicked", [&] { click(kConvertButtonId); }, {{Kind::Click, kConvertButtonId}}},
+                 {"Enter on Convert", [&] { key(kConvertButtonId, Qt::Key_Enter); }, {{Kind::Click, kConvertButtonId}}},
+                 {"Reset clicked", [&] { click(kResetButtonId); }, {{Kind::Click, kResetButtonId}}},
+                 {"Return on Reset", [&] { key(kResetButtonId, Qt::Key_Return); }, {{Kind::Click, kResetButtonId}}},
+                 {"F4 in a unit field", [&] { key(122, Qt::Key_F4); }, {{Kind::ColourKey, 122}}},
+                 {"Ctrl+Space in a Min field",
+                  [&] { key(141, Qt::Key_Space, Qt::ControlModifier); },
+                  {{Kind::ColourKey, 141}}},
+                 {"F4 on a box", [&] { key(102, Qt::Key_F4); }, {{Kind::ColourKey, 102}}},
+                 {"F4 on Reset", [&] { key(kResetButtonId, Qt::Key_F4); }, {{Kind::ColourKey, kResetButtonId}}},
+                 {"Escape in a field", [&] { key(121, Qt::Key_Escape); }, {{Kind::Escape}}},
+                 {"Escape on Convert", [&] { key(kConvertButtonId, Qt::Key_Escape); }, {{Kind::Escape}}},
+                 {"the window closed", [&] { w.Window->close(); }, {{Kind::Closed}}},
+             });
 }
 
 // Each call of the view draws or reads its own control, and drawing reports
@@ -403,45 +405,66 @@ TEST(SettingsWindow, EachViewCallDrawsItsControl) {
     return 0x0000FF;
   };
   using Kind = WindowEvent::Kind;
-  const struct {
-    const char* What;
-    std::function<void()> Call;
-    std::function<bool()> Shown;
-    std::vector<WindowEvent> Forwarded;  // a field's text changed is an edit, whoever changed it
-  } cases[] = {
-      {"SetBox", [&] { view.SetBox(101, false); }, [&] { return !w.Get<QCheckBox>(101)->isChecked(); }, {}},
-      {"SetText, its beginning in view", [&] { view.SetText(112, u"a name much longer than its field is wide"); },
-       [&] { return w.Get<QLineEdit>(112)->text().startsWith("a name") && w.Get<QLineEdit>(112)->cursorPosition() == 0; },
-       {{Kind::Edit, 112}}},
-      {"Text", [&] { w.Get<QLineEdit>(113)->setText(QStringLiteral("typed")); },
-       [&] { return view.Text(113) == u"typed"; }, {{Kind::Edit, 113}}},
-      {"ShowColor", [&] { view.ShowColor(131, 0x123456); },
-       [&] { return SwatchPixel(w, 1) == qRgb(0x56, 0x34, 0x12) && w.Get<ColorSwatch>(131)->pixmap().size() == QSize(20, 20); },
-       {}},
-      {"NameControl", [&] { view.NameControl(121, u"Row 1, x: unit"); },
-       [&] { return w.Window->Control(121)->accessibleName() == QStringLiteral("Row 1, x: unit"); }, {}},
-      {"Describe", [&] { view.Describe(121, u"colour red"); },
-       [&] { return w.Window->Control(121)->accessibleDescription() == QStringLiteral("colour red"); }, {}},
-      {"MarkField", [&] { view.MarkField(141, u"why"); },
-       [&] { return min->toolTip() == QStringLiteral("why") && min->palette().color(QPalette::Base) != ground; }, {}},
-      {"MarkField, unmarked", [&] { view.MarkField(141, u""); },
-       [&] { return min->toolTip().isEmpty() && min->palette().color(QPalette::Base) == ground; }, {}},
-      {"SetEnabled", [&] { view.SetEnabled(kResetButtonId, false); },
-       [&] { return !w.Window->Control(kResetButtonId)->isEnabled(); }, {}},
-      {"ShowProgress", [&] { view.ShowProgress(2); }, [&] { return w.Window->Status()->ProgressBar()->value() == 2; },
-       {}},
-      {"PickColor", [&] { EXPECT_EQ(view.PickColor(0x112233, u"Colour of row 1"), 0x0000FF); },
-       [&] { return pickers == std::vector<std::pair<int32_t, std::u16string>>{{0x112233, u"Colour of row 1"}}; }, {}},
-      {"ShowMessage", [&] { view.ShowMessage(u"not converted"); },
-       [&] { return messages == std::vector<std::u16string>{u"not converted"}; }, {}},
-      {"Close, which comes back as the close event", [&] { view.Close(), QCoreApplication::sendPostedEvents(); },
-       [] { return true; }, {{Kind::Closed}}},
-  };
-  for (const auto& c : cases) {
-    c.Call();
-    EXPECT_TRUE(c.Shown()) << c.What;
-    EXPECT_EQ(events.Take(), c.Forwarded) << c.What;
-  }
+  ExpectEach(
+      events,
+      std::vector<DrawCase>{
+          {"SetBox", [&] { view.SetBox(101, false); }, [&] { return !w.Get<QCheckBox>(101)->isChecked(); }, {}},
+          {"SetText, its beginning in view",
+           [&] { view.SetText(112, u"a name much longer than its field is wide"); },
+           [&] {
+             return w.Get<QLineEdit>(112)->text().startsWith("a name") && w.Get<QLineEdit>(112)->cursorPosition() == 0;
+           },
+           {{Kind::Edit, 112}}},
+          {"Text",
+           [&] { w.Get<QLineEdit>(113)->setText(QStringLiteral("typed")); },
+           [&] { return view.Text(113) == u"typed"; },
+           {{Kind::Edit, 113}}},
+          {"ShowColor",
+           [&] { view.ShowColor(131, 0x123456); },
+           [&] {
+             return SwatchPixel(w, 1) == qRgb(0x56, 0x34, 0x12) &&
+                    w.Get<ColorSwatch>(131)->pixmap().size() == QSize(20, 20);
+           },
+           {}},
+          {"NameControl",
+           [&] { view.NameControl(121, u"Row 1, x: unit"); },
+           [&] { return w.Window->Control(121)->accessibleName() == QStringLiteral("Row 1, x: unit"); },
+           {}},
+          {"Describe",
+           [&] { view.Describe(121, u"colour red"); },
+           [&] { return w.Window->Control(121)->accessibleDescription() == QStringLiteral("colour red"); },
+           {}},
+          {"MarkField",
+           [&] { view.MarkField(141, u"why"); },
+           [&] { return min->toolTip() == QStringLiteral("why") && min->palette().color(QPalette::Base) != ground; },
+           {}},
+          {"MarkField, unmarked",
+           [&] { view.MarkField(141, u""); },
+           [&] { return min->toolTip().isEmpty() && min->palette().color(QPalette::Base) == ground; },
+           {}},
+          {"SetEnabled",
+           [&] { view.SetEnabled(kResetButtonId, false); },
+           [&] { return !w.Window->Control(kResetButtonId)->isEnabled(); },
+           {}},
+          {"ShowProgress",
+           [&] { view.ShowProgress(2); },
+           [&] { return w.Window->Status()->ProgressBar()->value() == 2; },
+           {}},
+          {"PickColor",
+           [&] { EXPECT_EQ(view.PickColor(0x112233, u"Colour of row 1"), 0x0000FF); },
+           [&] {
+             return pickers == std::vector<std::pair<int32_t, std::u16string>>{{0x112233, u"Colour of row 1"}};
+           },
+           {}},
+          {"ShowMessage",
+           [&] { view.ShowMessage(u"not converted"); },
+           [&] { return messages == std::vector<std::u16string>{u"not converted"}; },
+           {}},
+          {"Close, which comes back as the close event",
+           [&] { view.Close(), QCoreApplication::sendPostedEvents(); },
+           [] { return true; },
+           {{Kind::Closed}}},
+      });
 }
 
 }  // namespace

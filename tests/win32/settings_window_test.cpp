@@ -507,39 +507,40 @@ TEST(Win32Window, EachControlForwardsItsEvent) {
     EXPECT_EQ(w.Window->TakeKey(w.At(id), k, controlDown), taken) << id;
   };
   const HWND window = w.Window->Handle();
-  const struct {
-    const char* What;
-    std::function<void()> Act;
-    std::vector<WindowEvent> Forwarded;
-  } cases[] = {
-      {"a checked box clicked", [&] { click(101); }, {{Kind::Click, 101, false}}},
-      {"an unchecked box clicked", [&] { w.Window->View().SetBox(102, false), click(102); }, {{Kind::Click, 102, true}}},
-      {"a field's text changed", [&] { SetWindowTextW(w.At(112), L"x"); }, {{Kind::Edit, 112}}},
-      {"a left click on a swatch", [&] { ClickSwatch(w.At(133), WM_LBUTTONDOWN, WM_LBUTTONUP); }, {{Kind::Click, 133}}},
-      {"a right click on a swatch", [&] { ClickSwatch(w.At(133), WM_RBUTTONDOWN, WM_RBUTTONUP); }, {}},
-      {"a double click's second press on a swatch", [&] { ClickSwatch(w.At(133), WM_LBUTTONDBLCLK, WM_LBUTTONUP); },
-       {}},
-      {"Convert clicked", [&] { click(kConvertButtonId); }, {{Kind::Click, kConvertButtonId}}},
-      {"Reset clicked", [&] { click(kResetButtonId); }, {{Kind::Click, kResetButtonId}}},
-      {"Enter on Convert", [&] { key(kConvertButtonId, VK_RETURN, false, true); }, {{Kind::Click, kConvertButtonId}}},
-      {"Enter on Reset", [&] { key(kResetButtonId, VK_RETURN, false, true); }, {{Kind::Click, kResetButtonId}}},
-      {"F4 in a unit field", [&] { key(122, VK_F4, false, true); }, {{Kind::ColourKey, 122}}},
-      {"Ctrl+Space on a box", [&] { key(101, VK_SPACE, true, true); }, {{Kind::ColourKey, 101}}},
-      {"Space alone on a box, which the box takes", [&] { key(101, VK_SPACE, false, false); }, {}},
-      {"Escape in a field", [&] { key(121, VK_ESCAPE, false, true); }, {{Kind::Escape}}},
-      // Enter and Escape also come as commands 1 and 2, which are headings'.
-      {"the dialog keys' commands",
-       [&] {
-         SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(w.At(IDOK)));
-         SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-       },
-       {}},
-      {"the close button", [&] { SendMessageW(window, WM_CLOSE, 0, 0); }, {{Kind::Closed}}},
-  };
-  for (const auto& c : cases) {
-    c.Act();
-    EXPECT_EQ(events.Take(), c.Forwarded) << c.What;
-  }
+  ExpectEach(
+      events,
+      std::vector<ForwardCase>{
+          {"a checked box clicked", [&] { click(101); }, {{Kind::Click, 101, false}}},
+          {"an unchecked box clicked",
+           [&] { w.Window->View().SetBox(102, false), click(102); },
+           {{Kind::Click, 102, true}}},
+          {"a field's text changed", [&] { SetWindowTextW(w.At(112), L"x"); }, {{Kind::Edit, 112}}},
+          {"a left click on a swatch",
+           [&] { ClickSwatch(w.At(133), WM_LBUTTONDOWN, WM_LBUTTONUP); },
+           {{Kind::Click, 133}}},
+          {"a right click on a swatch", [&] { ClickSwatch(w.At(133), WM_RBUTTONDOWN, WM_RBUTTONUP); }, {}},
+          {"a double click's second press on a swatch",
+           [&] { ClickSwatch(w.At(133), WM_LBUTTONDBLCLK, WM_LBUTTONUP); },
+           {}},
+          {"Convert clicked", [&] { click(kConvertButtonId); }, {{Kind::Click, kConvertButtonId}}},
+          {"Reset clicked", [&] { click(kResetButtonId); }, {{Kind::Click, kResetButtonId}}},
+          {"Enter on Convert",
+           [&] { key(kConvertButtonId, VK_RETURN, false, true); },
+           {{Kind::Click, kConvertButtonId}}},
+          {"Enter on Reset", [&] { key(kResetButtonId, VK_RETURN, false, true); }, {{Kind::Click, kResetButtonId}}},
+          {"F4 in a unit field", [&] { key(122, VK_F4, false, true); }, {{Kind::ColourKey, 122}}},
+          {"Ctrl+Space on a box", [&] { key(101, VK_SPACE, true, true); }, {{Kind::ColourKey, 101}}},
+          {"Space alone on a box, which the box takes", [&] { key(101, VK_SPACE, false, false); }, {}},
+          {"Escape in a field", [&] { key(121, VK_ESCAPE, false, true); }, {{Kind::Escape}}},
+          // Enter and Escape also come as commands 1 and 2, which are headings'.
+          {"the dialog keys' commands",
+           [&] {
+             SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(w.At(IDOK)));
+             SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+           },
+           {}},
+          {"the close button", [&] { SendMessageW(window, WM_CLOSE, 0, 0); }, {{Kind::Closed}}},
+      });
 }
 
 // Each call of the view draws or reads its own control, as a screen reader
@@ -550,64 +551,81 @@ TEST(Win32Window, EachViewCallDrawsItsControl) {
   w.Window->SendEventsTo(events.Taker());
   const WindowView& view = w.Window->View();
   using Kind = WindowEvent::Kind;
-  const struct {
-    const char* What;
-    std::function<void()> Call;
-    std::function<bool()> Shown;
-    std::vector<WindowEvent> Forwarded;  // a field's text changed is an edit, whoever changed it
-  } cases[] = {
-      {"SetBox", [&] { view.SetBox(101, false); },
-       [&] {
-         return SendMessageW(w.At(101), BM_GETCHECK, 0, 0) == BST_UNCHECKED &&
-                (ReadAccessible(w.At(101)).State & STATE_SYSTEM_CHECKED) == 0;
-       },
-       {}},
-      {"SetText", [&] { view.SetText(112, u"\u00D6ltemp"); }, [&] { return TextOf(w.At(112)) == L"\u00D6ltemp"; },
-       {{Kind::Edit, 112}}},
-      {"Text", [&] { SetWindowTextW(w.At(113), L"typed"); }, [&] { return view.Text(113) == u"typed"; },
-       {{Kind::Edit, 113}}},
-      {"ShowColor", [&] { view.ShowColor(131, 0x00123456); },
-       [&] {
-         const SwatchPixels swatch = PixelsOf(w.At(131));
-         return swatch.Width == 20 && swatch.Height == 20 && swatch.BitsPerPixel == 24 &&
-                swatch.Colors == std::vector<int32_t>(400, 0x00123456);
-       },
-       {}},
-      {"ShowColor, black", [&] { view.ShowColor(132, 0); },
-       [&] { return PixelsOf(w.At(132)).Colors == std::vector<int32_t>(400, 0); }, {}},
-      {"NameControl", [&] { view.NameControl(121, u"Row 1, x: unit"); },
-       [&] { return ReadAccessible(w.At(121)).Name == L"Row 1, x: unit"; }, {}},
-      {"Describe", [&] { view.Describe(121, u"colour red"); },
-       [&] { return ReadAccessible(w.At(121)).Description == L"colour red"; }, {}},
-      {"MarkField", [&] { view.MarkField(141, u"why"); }, [&] { return w.Window->FieldMark(141) == L"why"; }, {}},
-      {"MarkField, unmarked", [&] { view.MarkField(141, u""); }, [&] { return w.Window->FieldMark(141).empty(); }, {}},
-      {"SetEnabled", [&] { view.SetEnabled(kResetButtonId, false); },
-       [&] {
-         return IsWindowEnabled(w.At(kResetButtonId)) == 0 &&
-                (ReadAccessible(w.At(kResetButtonId)).State & STATE_SYSTEM_UNAVAILABLE) != 0;
-       },
-       {}},
-      {"ShowProgress", [&] { view.ShowProgress(2); },
-       [&] { return SendMessageW(w.Window->ProgressBar(), PBM_GETPOS, 0, 0) == 2; }, {}},
-      {"PickColor", [&] { w.Dialogs.PickerAnswer = 0x0000FF; },
-       [&] { return view.PickColor(0x112233, u"Colour of row 1") == 0x0000FF &&
-                    w.Dialogs.PickerOpenedWith == std::vector<int32_t>{0x112233}; },
-       {}},
-      {"ShowMessage", [&] { view.ShowMessage(u"not converted"); },
-       [&] { return w.Dialogs.Messages == std::vector<std::u16string>{u"not converted"}; }, {}},
-      {"Close, which comes back as the close message", [&] { view.Close(); },
-       [&] {
-         const bool posted = w.ClosePosted();
-         for (MSG m; PeekMessageW(&m, w.Window->Handle(), WM_CLOSE, WM_CLOSE, PM_REMOVE) != 0;) DispatchMessageW(&m);
-         return posted;
-       },
-       {{Kind::Closed}}},
-  };
-  for (const auto& c : cases) {
-    c.Call();
-    EXPECT_TRUE(c.Shown()) << c.What;
-    EXPECT_EQ(events.Take(), c.Forwarded) << c.What;
-  }
+  ExpectEach(
+      events,
+      std::vector<DrawCase>{
+          {"SetBox",
+           [&] { view.SetBox(101, false); },
+           [&] {
+             return SendMessageW(w.At(101), BM_GETCHECK, 0, 0) == BST_UNCHECKED &&
+                    (ReadAccessible(w.At(101)).State & STATE_SYSTEM_CHECKED) == 0;
+           },
+           {}},
+          {"SetText",
+           [&] { view.SetText(112, u"\u00D6ltemp"); },
+           [&] { return TextOf(w.At(112)) == L"\u00D6ltemp"; },
+           {{Kind::Edit, 112}}},
+          {"Text",
+           [&] { SetWindowTextW(w.At(113), L"typed"); },
+           [&] { return view.Text(113) == u"typed"; },
+           {{Kind::Edit, 113}}},
+          {"ShowColor",
+           [&] { view.ShowColor(131, 0x00123456); },
+           [&] {
+             const SwatchPixels swatch = PixelsOf(w.At(131));
+             return swatch.Width == 20 && swatch.Height == 20 && swatch.BitsPerPixel == 24 &&
+                    swatch.Colors == std::vector<int32_t>(400, 0x00123456);
+           },
+           {}},
+          {"ShowColor, black",
+           [&] { view.ShowColor(132, 0); },
+           [&] { return PixelsOf(w.At(132)).Colors == std::vector<int32_t>(400, 0); },
+           {}},
+          {"NameControl",
+           [&] { view.NameControl(121, u"Row 1, x: unit"); },
+           [&] { return ReadAccessible(w.At(121)).Name == L"Row 1, x: unit"; },
+           {}},
+          {"Describe",
+           [&] { view.Describe(121, u"colour red"); },
+           [&] { return ReadAccessible(w.At(121)).Description == L"colour red"; },
+           {}},
+          {"MarkField", [&] { view.MarkField(141, u"why"); }, [&] { return w.Window->FieldMark(141) == L"why"; }, {}},
+          {"MarkField, unmarked",
+           [&] { view.MarkField(141, u""); },
+           [&] { return w.Window->FieldMark(141).empty(); },
+           {}},
+          {"SetEnabled",
+           [&] { view.SetEnabled(kResetButtonId, false); },
+           [&] {
+             return IsWindowEnabled(w.At(kResetButtonId)) == 0 &&
+                    (ReadAccessible(w.At(kResetButtonId)).State & STATE_SYSTEM_UNAVAILABLE) != 0;
+           },
+           {}},
+          {"ShowProgress",
+           [&] { view.ShowProgress(2); },
+           [&] { return SendMessageW(w.Window->ProgressBar(), PBM_GETPOS, 0, 0) == 2; },
+           {}},
+          {"PickColor",
+           [&] { w.Dialogs.PickerAnswer = 0x0000FF; },
+           [&] {
+             return view.PickColor(0x112233, u"Colour of row 1") == 0x0000FF &&
+                    w.Dialogs.PickerOpenedWith == std::vector<int32_t>{0x112233};
+           },
+           {}},
+          {"ShowMessage",
+           [&] { view.ShowMessage(u"not converted"); },
+           [&] { return w.Dialogs.Messages == std::vector<std::u16string>{u"not converted"}; },
+           {}},
+          {"Close, which comes back as the close message",
+           [&] { view.Close(); },
+           [&] {
+             const bool posted = w.ClosePosted();
+             for (MSG m; PeekMessageW(&m, w.Window->Handle(), WM_CLOSE, WM_CLOSE, PM_REMOVE) != 0;)
+               DispatchMessageW(&m);
+             return posted;
+           },
+           {{Kind::Closed}}},
+      });
 }
 
 TEST(Win32Window, AtAnotherScaleTheSameLayoutIsScaledAndSwatchesStaySharp) {
