@@ -93,17 +93,24 @@ TEST(WindowsFiles, AReadOnlyExportIsNotReplaced) {
   EXPECT_NE(ReadBytes(dir.File("run.dif")), "old");
 }
 
+// Converts run.csv in dir while a reader holds held open as a spreadsheet
+// does: reading, and letting others read and write.
+ExportResult ConvertWhileHeld(const TempDir& dir, const char* held) {
+  const HANDLE reader = CreateFileW(W(dir.File(held)).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  EXPECT_NE(reader, INVALID_HANDLE_VALUE);
+  const ExportResult result = Convert(dir.File("run.csv"));
+  CloseHandle(reader);
+  return result;
+}
+
 // A spreadsheet showing the old export holds it without letting it be
 // replaced: refused, with nothing of the attempt left in the folder.
 TEST(WindowsFiles, AnExportHeldOpenByAReaderIsRefusedAndLeavesNothing) {
   TempDir dir;
   WriteBytes(dir.File("run.csv"), LogBytes(2));
   WriteBytes(dir.File("run.dif"), "old");
-  const HANDLE reader = CreateFileW(W(dir.File("run.dif")).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
-  const ExportResult result = Convert(dir.File("run.csv"));
-  CloseHandle(reader);
+  const ExportResult result = ConvertWhileHeld(dir, "run.dif");
   EXPECT_FALSE(result.Ok);
   EXPECT_EQ(ReadBytes(dir.File("run.dif")), "old");
   EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"run.csv", "run.dif"}));
@@ -119,11 +126,7 @@ TEST(WindowsFiles, TheAsideFilesOfAFailedReplaceGoWhateverTheirNumber) {
   for (const char* aside : {"rf1.tmp", "rfb73.tmp", "rfab12.tmp", "rfxyz.tmp", "rf12345.tmp"}) {
     WriteBytes(dir.File(aside), "");
   }
-  const HANDLE reader = CreateFileW(W(dir.File("run.dif")).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
-  const ExportResult result = Convert(dir.File("run.csv"));
-  CloseHandle(reader);
+  const ExportResult result = ConvertWhileHeld(dir, "run.dif");
   EXPECT_FALSE(result.Ok);
   EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"rf12345.tmp", "rfxyz.tmp", "run.csv", "run.dif"}));
 }
