@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <iterator>
+#include <initializer_list>
+#include <memory>
 #include <new>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/several_logs.h"
@@ -29,22 +33,44 @@ void Announce(WindowPresenter& p, const std::u16string& text) {
   if (p.View.Announce) p.View.Announce(text);
 }
 
+// "in this log: 0.71 to 1.32" for row k, once the preview's data is read.
+std::u16string LogRange(const WindowPresenter& p, int k) {
+  return p.Preview && k < p.Preview->ColumnCount ? DataRangeText(p.Preview->Channel(k)) : std::u16string();
+}
+
+// Joins the parts that are there with sep.
+std::u16string Joined(std::initializer_list<std::u16string_view> parts, std::u16string_view sep) {
+  std::u16string out;
+  for (const std::u16string_view part : parts) {
+    if (part.empty()) continue;
+    if (!out.empty()) out += sep;
+    out += part;
+  }
+  return out;
+}
+
 // A Min or Max that holds no number is marked, and its warning comes first
-// in what a screen reader says of it, ahead of the colour key. The warning,
-// "" when it holds a number.
+// in what a screen reader says of it, ahead of the log's range and the
+// colour key. The warning, "" when it holds a number.
 std::u16string MarkRange(WindowPresenter& p, int id) {
-  std::u16string why = RangeProblem(p.View.Text(id), FirstExported(p.State, id % 10));
+  const int k = id % 10;
+  std::u16string why = RangeProblem(p.View.Text(id), FirstExported(p.State, k));
   if (why.empty()) {
     p.NoNumber.erase(id);
   } else {
     p.NoNumber.insert(id);
   }
-  if (p.View.MarkField) p.View.MarkField(id, why);
+  const std::u16string range = LogRange(p, k);
+  if (p.View.MarkField) p.View.MarkField(id, !why.empty(), Joined({why, range}, u"\n"));
   if (p.View.Describe) {
-    const std::u16string row = RowDescription(p.State.Table[id % 10].Color);
-    p.View.Describe(id, why.empty() ? row : why + u" " + row);
+    const std::u16string row = RowDescription(p.State.Table[k].Color);
+    p.View.Describe(id, Joined({why, range.empty() ? range : range + u";", row}, u" "));
   }
   return why;
+}
+
+void PreviewChanged(WindowPresenter& p) {
+  if (p.View.PreviewChanged) p.View.PreviewChanged();
 }
 
 // Every control of a row that takes focus says the row's colour and its key;
@@ -110,6 +136,9 @@ void Convert(WindowPresenter& p) {
   if (p.Converted) return;
   p.Converted = true;
   BecomeBusy(p);
+  // The export reads the later logs into the state: the preview's reading of the first ends first.
+  p.StopPreview = true;
+  p.PreviewJob.Wait();
   std::vector<RowTexts> typed;
   for (int k = 1; k <= RowCount(p.State); ++k) {
     typed.push_back({p.View.Text(kNameFieldBase + k), p.View.Text(kUnitFieldBase + k), p.View.Text(kMinFieldBase + k),
@@ -170,6 +199,7 @@ void ControlClicked(WindowPresenter& p, int id, bool checked) {
     ResetChannels(p.State);
     ShowTable(p);
     Announce(p, std::u16string(kResetAnnouncement));  // focus stays on Reset while every row changes
+    PreviewChanged(p);
   } else if (id > kEnabledBoxBase && id <= kEnabledBoxBase + RowCount(p.State)) {
     ToggleChannel(p.State, id - kEnabledBoxBase, checked);
     // Which channel is the first column may have changed, and with it what a warning says.
@@ -177,6 +207,7 @@ void ControlClicked(WindowPresenter& p, int id, bool checked) {
       MarkRange(p, kMinFieldBase + k);
       MarkRange(p, kMaxFieldBase + k);
     }
+    PreviewChanged(p);
   } else if (id > kColorSwatchBase && id <= kColorSwatchBase + RowCount(p.State)) {
     const int k = id - kColorSwatchBase;
     const int32_t chosen = p.View.PickColor(p.State.Table[k].Color, PickerTitle(k, p.View.Text(kNameFieldBase + k)));
@@ -184,6 +215,7 @@ void ControlClicked(WindowPresenter& p, int id, bool checked) {
       p.View.ShowColor(id, chosen);
       NameRow(p, k);
       DescribeRow(p, k);
+      PreviewChanged(p);
     }
   }
 }
@@ -193,6 +225,7 @@ void TextEdited(WindowPresenter& p, int id) {
   const int k = id % 10;
   if (k < 1 || k > RowCount(p.State)) return;
   if (id == kNameFieldBase + k) NameRow(p, k);
+  PreviewChanged(p);
   if (id != kMinFieldBase + k && id != kMaxFieldBase + k) return;
   // Said when it changes, not at each character typed; the warning is
   // spoken whole, though the field keeps focus.
@@ -223,6 +256,49 @@ void WindowClosed(WindowPresenter& p) {
   p.Closed = true;
 }
 
+namespace {
+
+void PreviewDataRead(WindowPresenter& p, std::shared_ptr<const PreviewData> data) {
+  p.Preview = std::move(data);
+  for (int k = 1; k <= RowCount(p.State); ++k) {
+    MarkRange(p, kMinFieldBase + k);
+    MarkRange(p, kMaxFieldBase + k);
+  }
+  PreviewChanged(p);
+}
+
+}  // namespace
+
+void StartPreviewData(WindowPresenter& p) {
+  const auto read = [&p] {
+    return std::make_shared<const PreviewData>(
+        BuildPreviewData(p.State.Log.LogRows, p.State.Log.ColumnCount, p.StopPreview));
+  };
+  if (!p.View.Post) {
+    PreviewDataRead(p, read());
+    return;
+  }
+  p.PreviewJob.Start([&p, read] {
+    std::shared_ptr<const PreviewData> data = read();
+    // Given up, the window may be gone: nothing is posted to it.
+    if (data->Complete) p.View.Post([&p, data] { PreviewDataRead(p, data); });
+  });
+}
+
+void PreviewKey(WindowPresenter& p) {
+  if (p.View.OpenPreview) p.View.OpenPreview();
+}
+
+std::vector<PreviewChannel> PreviewChannels(const WindowPresenter& p) {
+  std::vector<PreviewChannel> rows;
+  for (int k = 1; k <= RowCount(p.State); ++k) {
+    const Channel& c = p.State.Table[k];
+    rows.push_back({k, c.Enabled != 0, p.View.Text(kNameFieldBase + k), p.View.Text(kMinFieldBase + k),
+                    p.View.Text(kMaxFieldBase + k), c.Color});
+  }
+  return rows;
+}
+
 void Forward(WindowPresenter& p, const WindowEvent& e) {
   switch (e.What) {
     case WindowEvent::Kind::Click:
@@ -239,6 +315,9 @@ void Forward(WindowPresenter& p, const WindowEvent& e) {
       break;
     case WindowEvent::Kind::Closed:
       WindowClosed(p);
+      break;
+    case WindowEvent::Kind::Preview:
+      PreviewKey(p);
       break;
   }
 }

@@ -8,9 +8,11 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 
+#include "app/preview_drawing.h"
 #include "app/program_state.h"
 #include "app/window_layout.h"
 #include "system/job_behind.h"
@@ -22,9 +24,10 @@ struct WindowView {
   std::function<void(int id, int32_t color)> ShowColor;                 // 0x00BBGGRR
   std::function<void(int id, const std::u16string& name)> NameControl;  // for screen readers; may be empty
   std::function<void(int id, const std::u16string& text)> Describe;     // for screen readers; may be empty
-  // Marks a Min or Max field that holds no number, with why as its tooltip;
-  // an empty why takes the mark away. May be empty.
-  std::function<void(int id, const std::u16string& why)> MarkField;
+  // Marks a Min or Max field that holds no number, or takes the mark away,
+  // and sets its tooltip (why it is marked, the log's range; "" for none).
+  // May be empty.
+  std::function<void(int id, bool marked, const std::u16string& tip)> MarkField;
   std::function<void(int id, bool enabled)> SetEnabled;  // may be empty
   // Tells a screen reader what changed away from the control it is on (a
   // Reset, a range that became a number or stopped being one, a failed
@@ -39,6 +42,10 @@ struct WindowView {
   // posted; called from the export's thread. Without it the export runs on
   // the window's thread and the loop waits for it.
   std::function<void(std::function<void()> job)> Post;
+  // Opens the preview window, or brings it to the front. May be empty.
+  std::function<void()> OpenPreview;
+  // A row changed, or the preview's data came: the preview paints anew. May be empty.
+  std::function<void()> PreviewChanged;
 };
 
 struct WindowPresenter {
@@ -53,6 +60,13 @@ struct WindowPresenter {
   std::chrono::steady_clock::time_point LastProgress{};
   std::atomic<bool> Stop{false};  // closed during the export: it stops as an interruption stops it
   JobBehind Export{};             // the export's thread; waited for before the presenter goes
+  // The preview's data, read beside the window from the first log's rows;
+  // null until it is read. The window never waits for it.
+  std::shared_ptr<const PreviewData> Preview{};
+  std::atomic<bool> StopPreview{false};
+  JobBehind PreviewJob{};  // given up and waited for before the presenter goes
+
+  ~WindowPresenter() { StopPreview = true; }
 };
 
 // Every row as the table has it: box, texts, colour.
@@ -64,6 +78,13 @@ void ControlClicked(WindowPresenter& p, int id, bool checked = false);
 void TextEdited(WindowPresenter& p, int id);
 // F4 or Ctrl+Space on a row's control id: its row's colour picker.
 void ColourKey(WindowPresenter& p, int id);
+// Starts reading the preview's data beside the window; once read, the Min
+// and Max fields say the log's range and the preview paints it.
+void StartPreviewData(WindowPresenter& p);
+// F5 or "Preview" in the window's menu: the preview opens.
+void PreviewKey(WindowPresenter& p);
+// Every row as it now reads, for the preview: the texts as typed.
+std::vector<PreviewChannel> PreviewChannels(const WindowPresenter& p);
 // Escape anywhere in the window: it closes, as its close button does.
 void EscapeKey(WindowPresenter& p);
 // The close event came: later clicks change nothing. During an export the
@@ -73,13 +94,14 @@ void WindowClosed(WindowPresenter& p);
 // What the user did to a window, as the window hands it on: each window's
 // test checks that its controls forward these, and nothing more.
 struct WindowEvent {
-  enum class Kind { Click, Edit, ColourKey, Escape, Closed };
+  enum class Kind { Click, Edit, ColourKey, Escape, Closed, Preview };
   Kind What = Kind::Click;
   int Id = 0;            // the control of a click, an edit or a colour key
   bool Checked = false;  // a box's click: as the box now shows
   bool operator==(const WindowEvent&) const = default;
 };
-// Hands the event to ControlClicked, TextEdited, ColourKey, EscapeKey or WindowClosed.
+// Hands the event to ControlClicked, TextEdited, ColourKey, EscapeKey,
+// WindowClosed or PreviewKey.
 void Forward(WindowPresenter& p, const WindowEvent& e);
 // The export's progress: drawn at most every 50 ms, and always at maximum.
 void ReportProgress(WindowPresenter& p, int32_t position, int32_t maximum);

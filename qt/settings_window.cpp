@@ -151,17 +151,17 @@ WindowView SettingsWindow::MakeView() {
   view.Describe = [this](int id, const std::u16string& text) {
     Control(id)->setAccessibleDescription(ToQString(text));
   };
-  view.MarkField = [this](int id, const std::u16string& why) {
+  view.MarkField = [this](int id, bool marked, const std::u16string& tip) {
     auto* field = static_cast<QLineEdit*>(Control(id));
     // A light red ground while it holds no number; the window's own otherwise.
-    if (!why.empty()) {
-      QPalette marked = field->palette();
-      marked.setColor(QPalette::Base, QColor(255, 210, 210));
-      field->setPalette(marked);
+    if (marked) {
+      QPalette ground = field->palette();
+      ground.setColor(QPalette::Base, QColor(255, 210, 210));
+      field->setPalette(ground);
     } else if (field->testAttribute(Qt::WA_SetPalette)) {
       field->setPalette(QPalette());
     }
-    field->setToolTip(ToQString(why));
+    field->setToolTip(ToQString(tip));
   };
   view.SetEnabled = [this](int id, bool enabled) { Control(id)->setEnabled(enabled); };
   view.Announce = [this](const std::u16string& text) { Announce(announcer_, ToQString(text)); };

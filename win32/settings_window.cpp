@@ -235,7 +235,7 @@ LRESULT SettingsWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
     case WM_CTLCOLOREDIT: {
       // A field that holds no number for a range: a light red ground.
       auto* const field = reinterpret_cast<HWND>(lParam);
-      if (!marks_.contains(GetDlgCtrlID(field))) return DefWindowProcW(window_, message, wParam, lParam);
+      if (!marked_.contains(GetDlgCtrlID(field))) return DefWindowProcW(window_, message, wParam, lParam);
       if (markBrush_ == nullptr) markBrush_ = CreateSolidBrush(RGB(255, 210, 210));
       SetBkColor(reinterpret_cast<HDC>(wParam), RGB(255, 210, 210));
       return reinterpret_cast<LRESULT>(markBrush_);
@@ -308,25 +308,32 @@ WindowView SettingsWindow::MakeView() {
   view.NameControl = [this](int id, const std::u16string& name) { names_.Name(Control(id), Wide(name)); };
   view.Describe = [this](int id, const std::u16string& text) { names_.Describe(Control(id), Wide(text)); };
   view.Announce = [this](const std::u16string& text) { names_.Announce(announcer_, Wide(text)); };
-  view.MarkField = [this](int id, const std::u16string& why) {
+  view.MarkField = [this](int id, bool marked, const std::u16string& tip) {
     HWND field = Control(id);
+    if (marked != marked_.contains(id)) {
+      if (marked) {
+        marked_.insert(id);
+      } else {
+        marked_.erase(id);
+      }
+      InvalidateRect(field, nullptr, TRUE);
+    }
     TTTOOLINFOW tool{};
     tool.cbSize = sizeof tool;
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
     tool.hwnd = window_;
     tool.uId = reinterpret_cast<UINT_PTR>(field);
-    const bool wasMarked = marks_.contains(id);
-    if (why.empty()) {
-      if (!wasMarked) return;
-      marks_.erase(id);
+    const bool hadTip = tips_.contains(id);
+    if (tip.empty()) {
+      if (!hadTip) return;
+      tips_.erase(id);
       SendMessageW(fieldTip_, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     } else {
-      std::wstring& text = marks_[id];
-      text = Wide(why);
+      std::wstring& text = tips_[id];
+      text = Wide(tip);
       tool.lpszText = text.data();
-      SendMessageW(fieldTip_, wasMarked ? TTM_UPDATETIPTEXTW : TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+      SendMessageW(fieldTip_, hadTip ? TTM_UPDATETIPTEXTW : TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
     }
-    InvalidateRect(field, nullptr, TRUE);
   };
   view.SetEnabled = [this](int id, bool enabled) { EnableWindow(Control(id), enabled ? TRUE : FALSE); };
   view.PickColor = [this](int32_t current, const std::u16string& title) {
@@ -356,9 +363,9 @@ bool SettingsWindow::TakeKey(HWND control, WPARAM key, bool controlDown) {
   return false;
 }
 
-std::wstring SettingsWindow::FieldMark(int controlId) const {
-  const auto found = marks_.find(controlId);
-  return found == marks_.end() ? std::wstring() : found->second;
+std::wstring SettingsWindow::FieldTip(int controlId) const {
+  const auto found = tips_.find(controlId);
+  return found == tips_.end() ? std::wstring() : found->second;
 }
 
 void SettingsWindow::RunUntilClosed() {

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,8 +46,9 @@ class SettingsWindow {
   // F4 or Ctrl+Space on a row's control opens its colour picker, Enter on a
   // button presses it. False for any other key.
   bool TakeKey(HWND control, WPARAM key, bool controlDown);
-  // The tooltip of a marked field, "" for one unmarked.
-  std::wstring FieldMark(int controlId) const;
+  // The tooltip of a Min or Max field, "" for none; whether it is marked.
+  std::wstring FieldTip(int controlId) const;
+  bool FieldMarked(int controlId) const { return marked_.contains(controlId); }
   // What the presenter draws and reads through.
   const WindowView& View() const { return presenter_.View; }
   // Where the controls' events go: the presenter, unless a test takes them.
@@ -82,6 +84,7 @@ class SettingsWindow {
   AccessibleNames names_;
   HWND announcer_ = nullptr;           // what a screen reader is told, drawn nowhere
   HWND fieldTip_ = nullptr;            // the tooltips of marked fields
-  std::map<int, std::wstring> marks_;  // the marked fields and why
+  std::map<int, std::wstring> tips_;   // the fields' tooltips: why they are marked, the log's range
+  std::set<int> marked_;               // the fields that hold no number for a range
   HBRUSH markBrush_ = nullptr;         // their ground
 };

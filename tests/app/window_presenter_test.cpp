@@ -30,7 +30,8 @@ struct Recorded {
   std::map<int, std::u16string> Texts;  // what a field shows; the user may type over it
   std::map<int, int32_t> Colors;
   std::map<int, std::u16string> Names;
-  std::map<int, std::u16string> Marks;  // the tooltip of a marked field; "" when unmarked
+  std::map<int, std::u16string> Marks;  // a Min or Max field's tooltip
+  std::map<int, bool> Marked;
   std::map<int, std::u16string> Descriptions;
   std::map<int, bool> Enabled;
   std::vector<int32_t> Progress;
@@ -49,7 +50,10 @@ WindowView RecordingView(Recorded& r) {
   v.Text = [&r](int id) { return r.Texts[id]; };
   v.ShowColor = [&r](int id, int32_t color) { r.Colors[id] = color; };
   v.NameControl = [&r](int id, const std::u16string& name) { r.Names[id] = name; };
-  v.MarkField = [&r](int id, const std::u16string& why) { r.Marks[id] = why; };
+  v.MarkField = [&r](int id, bool marked, const std::u16string& tip) {
+    r.Marks[id] = tip;
+    r.Marked[id] = marked;
+  };
   v.Describe = [&r](int id, const std::u16string& text) { r.Descriptions[id] = text; };
   v.SetEnabled = [&r](int id, bool enabled) { r.Enabled[id] = enabled; };
   v.ShowProgress = [&r](int32_t position) { r.Progress.push_back(position); };
@@ -345,6 +349,66 @@ TEST(WindowPresenter, AFailedExportIsReportedOnceAndClosedClicksChangeNothing) {
 #ifdef _WIN32
   SetFileAttributesA(w.Dir.File("log.dif").c_str(), FILE_ATTRIBUTE_NORMAL);
 #endif
+}
+
+// Once the preview's data is read, each Min and Max field says the log's
+// range after any warning; the preview follows every edit, tick, colour and
+// Reset as the rows now read; F5 opens it.
+TEST(WindowPresenter, ThePreviewFollowsTheRowsAsTheyNowRead) {
+  Opened w;
+  int changed = 0;
+  int opened = 0;
+  w.Presenter.View.PreviewChanged = [&changed] { ++changed; };
+  w.Presenter.View.OpenPreview = [&opened] { ++opened; };
+  EXPECT_EQ(w.Seen.Marks[kMaxFieldBase + 2], u"");
+  StartPreviewData(w.Presenter);  // without a loop: read here and now
+  ASSERT_NE(w.Presenter.Preview, nullptr);
+  EXPECT_EQ(changed, 1);
+  EXPECT_EQ(w.Seen.Marks[kMaxFieldBase + 2], u"in this log: 850 to 850");
+  EXPECT_FALSE(w.Seen.Marked[kMaxFieldBase + 2]);
+  EXPECT_EQ(w.Seen.Descriptions[kMaxFieldBase + 2],
+            u"in this log: 850 to 850; " + RowDescription(w.State.Table[2].Color));
+
+  w.Seen.Texts[kMinFieldBase + 1] = u"0,6";
+  TextEdited(w.Presenter, kMinFieldBase + 1);
+  EXPECT_EQ(w.Seen.Marks[kMinFieldBase + 1], RangeProblem(u"0,6", true) + u"\nin this log: 0.98 to 0.98");
+  EXPECT_TRUE(w.Seen.Marked[kMinFieldBase + 1]);
+  w.Seen.Texts[kNameFieldBase + 3] = u"Boost 2";
+  TextEdited(w.Presenter, kNameFieldBase + 3);
+  ControlClicked(w.Presenter, kEnabledBoxBase + 2, false);
+  w.Seen.PickerAnswer = 0x0000FF;
+  ControlClicked(w.Presenter, kColorSwatchBase + 3);
+  EXPECT_EQ(changed, 5);
+  const std::vector<PreviewChannel> rows = PreviewChannels(w.Presenter);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].Min, u"0,6");  // as typed: the table waits for "Convert"
+  EXPECT_FALSE(rows[1].Enabled);
+  EXPECT_EQ(rows[2].Name, u"Boost 2");
+  EXPECT_EQ(rows[2].Color, 0x0000FF);
+  EXPECT_EQ(ChannelLabel(*w.Presenter.Preview, rows[0]), u"Lambda, drawn to the log's own range: Min is no number");
+
+  Forward(w.Presenter, {WindowEvent::Kind::Preview});
+  EXPECT_EQ(opened, 1);
+  ControlClicked(w.Presenter, kResetButtonId);
+  EXPECT_EQ(changed, 6);
+}
+
+// Beside the loop, the data comes back through it; "Convert" first ends the
+// reading, whose rows the export may replace with a later log's.
+TEST(WindowPresenter, ThePreviewsDataIsReadBesideTheLoop) {
+  Opened w(3 * 65536);
+  Loop loop;
+  w.Presenter.View.Post = [&loop](std::function<void()> job) { loop.Post(std::move(job)); };
+  StartPreviewData(w.Presenter);
+  EXPECT_EQ(w.Presenter.Preview, nullptr);  // the window goes on meanwhile
+  ASSERT_TRUE(loop.RunPosted()) << "the data never came";
+  ASSERT_NE(w.Presenter.Preview, nullptr);
+  EXPECT_EQ(w.Presenter.Preview->Rows, static_cast<int64_t>(w.State.Log.LogRows.size()));
+
+  StartPreviewData(w.Presenter);
+  ControlClicked(w.Presenter, kConvertButtonId);
+  EXPECT_TRUE(w.Presenter.PreviewJob.Done());
+  while (w.Seen.Closes == 0) ASSERT_TRUE(loop.RunPosted()) << "the export never ended";
 }
 
 TEST(WindowPresenter, TheProgressBarIsDrawnSparingly) {

@@ -435,11 +435,18 @@ TEST(SettingsWindow, EachViewCallDrawsItsControl) {
            [&] { return w.Window->Control(121)->accessibleDescription() == QStringLiteral("colour red"); },
            {}},
           {"MarkField",
-           [&] { view.MarkField(141, u"why"); },
+           [&] { view.MarkField(141, true, u"why"); },
            [&] { return min->toolTip() == QStringLiteral("why") && min->palette().color(QPalette::Base) != ground; },
            {}},
+          {"MarkField, a tip alone",
+           [&] { view.MarkField(141, false, u"in this log: 1 to 2"); },
+           [&] {
+             return min->toolTip() == QStringLiteral("in this log: 1 to 2") &&
+                    min->palette().color(QPalette::Base) == ground;
+           },
+           {}},
           {"MarkField, unmarked",
-           [&] { view.MarkField(141, u""); },
+           [&] { view.MarkField(141, false, u""); },
            [&] { return min->toolTip().isEmpty() && min->palette().color(QPalette::Base) == ground; },
            {}},
           {"SetEnabled",
