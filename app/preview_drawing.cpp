@@ -97,9 +97,12 @@ void DrawChannelData(std::vector<PreviewShape>& out, const PreviewData& data, co
                      int bottom, int width) {
   const Scale scale = ScaleOf(data.Channel(c.Slot), c);
   const double span = scale.Max - scale.Min;
+  // The marks of what is cut off lie above and below the lines, never over them.
+  const int lowest = bottom - 1 - kClipMarkHeight;
+  const int highest = top + kClipMarkHeight;
   const auto y = [&](double v) {
     const double clamped = std::clamp(v, scale.Min, scale.Max);
-    return bottom - 1 - static_cast<int>(std::lround((clamped - scale.Min) / span * (bottom - 1 - top)));
+    return lowest - static_cast<int>(std::lround((clamped - scale.Min) / span * (lowest - highest)));
   };
   const std::vector<MinMax> columns = Envelope(data, c.Slot, width);
   MinMax before{std::nanf(""), std::nanf("")};
@@ -113,8 +116,8 @@ void DrawChannelData(std::vector<PreviewShape>& out, const PreviewData& data, co
     const double hi = std::isnan(before.Min) ? m.Max : std::max<double>(m.Max, before.Min);
     before = m;
     out.push_back(Line(x, y(hi), x, y(lo), c.Color));
-    if (m.Max > scale.Max) out.push_back(Fill(x, top, x + 1, top + 3, kClipMarkColor));
-    if (m.Min < scale.Min) out.push_back(Fill(x, bottom - 3, x + 1, bottom, kClipMarkColor));
+    if (m.Max > scale.Max) out.push_back(Fill(x, top, x + 1, highest, kClipMarkColor));
+    if (m.Min < scale.Min) out.push_back(Fill(x, lowest + 1, x + 1, bottom, kClipMarkColor));
   }
 }
 
@@ -141,7 +144,7 @@ std::vector<PreviewShape> DrawPreview(const PreviewData& data, const std::vector
     const int labelBottom = band.Top + kPreviewLabelHeight;
     out.push_back(Fill(4, band.Top + 4, 12, band.Top + 12, c.Color));
     out.push_back(Text(16, band.Top, width - 4, labelBottom, 0, ChannelLabel(data, c)));
-    if (band.Bottom - labelBottom > 4 && data.Rows > 0) {
+    if (band.Bottom - labelBottom > 2 * kClipMarkHeight + 2 && data.Rows > 0) {
       DrawChannelData(out, data, c, labelBottom + 1, band.Bottom - 1, width);
     }
     out.push_back(Line(0, band.Bottom - 1, width - 1, band.Bottom - 1, kPreviewGrey));

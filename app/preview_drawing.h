@@ -40,6 +40,7 @@ inline constexpr int kPreviewAxisHeight = 18;
 inline constexpr int kPreviewLabelHeight = 16;
 inline constexpr int32_t kPreviewGrey = 0x00C0C0C0;
 inline constexpr int32_t kClipMarkColor = 0x000000FF;  // red: data beyond the range
+inline constexpr int kClipMarkHeight = 3;
 
 // Every shape, back to front, for a preview of width x height pixels.
 std::vector<PreviewShape> DrawPreview(const PreviewData& data, const std::vector<PreviewChannel>& channels, int width,

@@ -32,6 +32,10 @@ QAccessibleInterface* Interface(const QString& /*className*/, QObject* object) {
   if (widget->objectName() == QLatin1String(kAnnouncerName)) {
     return new QAccessibleWidget(widget, QAccessible::Notification);
   }
+  if (widget->objectName() == QLatin1String(kPreviewListName)) return new QAccessibleWidget(widget, QAccessible::List);
+  if (widget->objectName() == QLatin1String(kPreviewChannelName)) {
+    return new QAccessibleWidget(widget, QAccessible::ListItem);
+  }
   if (widget->isWindow() && widget->objectName() == QLatin1String(kSettingsWindowName)) {
     return new QAccessibleWidget(widget, QAccessible::Window);
   }

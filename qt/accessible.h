@@ -1,6 +1,6 @@
-// What Qt's accessibility does not know of this window's widgets: the window
-// is a window, not a filler, a swatch is a button that can be pressed, and
-// the announcer is a notification.
+// What Qt's accessibility does not know of the windows' widgets: the window
+// is a window, not a filler, a swatch is a button that can be pressed, the
+// announcer is a notification, and the preview is a list of channels.
 #pragma once
 
 #include <QString>
@@ -9,6 +9,10 @@ class QWidget;
 
 // The settings window's object name, by which it is known.
 inline constexpr char kSettingsWindowName[] = "SettingsWindow";
+
+// The preview's list of channels and each channel in it, by their object names.
+inline constexpr char kPreviewListName[] = "PreviewList";
+inline constexpr char kPreviewChannelName[] = "PreviewChannel";
 
 // Once, before the first window is shown.
 void InstallAccessibility();

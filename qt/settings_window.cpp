@@ -2,12 +2,14 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
@@ -20,6 +22,7 @@
 #include "qt/color_swatch.h"
 #include "qt/dialogs.h"
 #include "qt/qt_text.h"
+#include "qt/preview_window.h"
 #include "qt/status_bar.h"
 #include "qt/window_title.h"
 
@@ -122,6 +125,7 @@ SettingsWindow::SettingsWindow(ProgramState& state) : QWidget(nullptr), state_(s
   for (const WindowControl& c : WindowControls(state_.Log.ColumnCount)) controls_.push_back({c, MakeControl(c)});
   presenter_.View = MakeView();
   ShowTable(presenter_);
+  StartPreviewData(presenter_);
 
   status_ = new StatusBar(this, StatusText(state_), StatusToolTip(state_), ProgressMaximum(state_));
   status_->setGeometry(0, kHeight - kStatusBarHeight, kWidth, kStatusBarHeight);
@@ -175,6 +179,15 @@ WindowView SettingsWindow::MakeView() {
   view.Post = [this](std::function<void()> job) {
     QMetaObject::invokeMethod(this, std::move(job), Qt::QueuedConnection);
   };
+  view.OpenPreview = [this] {
+    if (!preview_) preview_ = std::make_unique<PreviewWindow>(presenter_);
+    preview_->show();
+    preview_->raise();
+    preview_->activateWindow();
+  };
+  view.PreviewChanged = [this] {
+    if (preview_) preview_->Changed();
+  };
   return view;
 }
 
@@ -220,12 +233,33 @@ bool SettingsWindow::eventFilter(QObject* watched, QEvent* event) {
     events_({WindowEvent::Kind::Escape});
     return true;
   }
+  if (key->key() == Qt::Key_F5) {
+    events_({WindowEvent::Kind::Preview});
+    return true;
+  }
   if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
       (id == kConvertButtonId || id == kResetButtonId)) {
     static_cast<QPushButton*>(watched)->click();
     return true;
   }
   return QWidget::eventFilter(watched, event);
+}
+
+SettingsWindow::~SettingsWindow() = default;
+
+void SettingsWindow::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu menu(this);
+  connect(menu.addAction(QStringLiteral("Preview\tF5")), &QAction::triggered, this,
+          [this] { events_({WindowEvent::Kind::Preview}); });
+  menu.exec(event->globalPos());
+}
+
+void SettingsWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F5) {
+    events_({WindowEvent::Kind::Preview});
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void SettingsWindow::closeEvent(QCloseEvent* event) {

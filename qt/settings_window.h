@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,7 @@ class QLineEdit;
 class QPushButton;
 class ColorSwatch;
 class StatusBar;
+class PreviewWindow;
 
 // Draws the window that WindowControls describes; every control carries its
 // number as the property "ControlId".
@@ -24,6 +26,9 @@ class StatusBar;
 class SettingsWindow : public QWidget {
  public:
   explicit SettingsWindow(ProgramState& state);
+  ~SettingsWindow() override;
+  SettingsWindow(const SettingsWindow&) = delete;
+  SettingsWindow& operator=(const SettingsWindow&) = delete;
 
   // Qt makes every window it is asked for, or ends the program.
   static bool Created() { return true; }
@@ -35,6 +40,8 @@ class SettingsWindow : public QWidget {
   QWidget* Control(int controlId) const;
   QPushButton* ConvertButton() const { return convert_; }
   StatusBar* Status() const { return status_; }
+  // The preview, once F5 or the menu opened it; null before.
+  PreviewWindow* Preview() const { return preview_.get(); }
   // What the presenter draws and reads through.
   const WindowView& View() const { return presenter_.View; }
   // Where the controls' events go: the presenter, unless a test takes them.
@@ -42,6 +49,10 @@ class SettingsWindow : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // The window's own menu: "Preview\tF5".
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  // F5 where no control has the focus.
+  void keyPressEvent(QKeyEvent* event) override;
   // F4 or Ctrl+Space on a row's control opens its colour picker; Enter on a
   // button presses it.
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -58,6 +69,7 @@ class SettingsWindow : public QWidget {
   QPushButton* convert_ = nullptr;
   StatusBar* status_ = nullptr;
   QWidget* announcer_ = nullptr;
+  std::unique_ptr<PreviewWindow> preview_;
   std::vector<PlacedControl<QWidget*>> controls_;
   bool placedWithFrame_ = false;
 };

@@ -86,8 +86,8 @@ TEST(PreviewData, TheEnvelopeHoldsWhatAPlainScanFinds) {
 // read as the export reads them; a given-up build says so.
 TEST(PreviewData, CellsThatAreNoNumbersAreGaps) {
   RowList rows;
-  for (const char16_t* row : {u"12:00:00.000,1.5, 2 ,x", u"12:00:00.500,,+3,", u"12:00:01.250,0.25,1e1,-4",
-                              u"12:00:02.000,0,5"}) {
+  for (const char16_t* row :
+       {u"12:00:00.000,1.5, 2 ,x", u"12:00:00.500,,+3,", u"12:00:01.250,0.25,1e1,-4", u"12:00:02.000,0,5"}) {
     AppendRow(rows, row);
   }
   const PreviewData data = BuildPreviewData(rows, 4, kGoOn);
@@ -164,9 +164,9 @@ TEST(PreviewDrawing, EachTickedChannelInItsBandAndRange) {
   EXPECT_EQ(marks.front()->X1, 151);
 
   // Unticked, it is not drawn; a Min that is no number draws it to the data.
-  EXPECT_TRUE(ShapesOf(DrawPreview(data, {{1, false, u"Lambda", u"0", u"1.5", 5}}, 200, 118), PreviewShape::Kind::Line,
-                       5)
-                  .empty());
+  EXPECT_TRUE(
+      ShapesOf(DrawPreview(data, {{1, false, u"Lambda", u"0", u"1.5", 5}}, 200, 118), PreviewShape::Kind::Line, 5)
+          .empty());
   const std::vector<PreviewShape> own = DrawPreview(data, {{1, true, u"Lambda", u"0,6", u"1.5", 5}}, 200, 118);
   EXPECT_EQ(TextsOf(own)[0], u"Lambda, drawn to the log's own range: Min is no number");
   EXPECT_TRUE(ShapesOf(own, PreviewShape::Kind::Fill, kClipMarkColor).empty());

@@ -2,7 +2,8 @@
 # The window as a screen reader reads it on Linux: through AT-SPI under a
 # real X server, every control named with its row and channel, before and
 # after a name is typed; F4 in a field opens the row's colour picker; a range
-# that becomes no number is told as a notification.
+# that becomes no number is told as a notification; F5 opens the preview, a
+# list of the channels with their summaries.
 #   accessibility.sh PROGRAM DATA_DIR
 set -u
 program=$1 data=$2
@@ -65,9 +66,19 @@ $(cat "$work/$1")"; }
   xdotool type --delay 20 "0,6"
   warned="notification	Row 1, AFR front: minimum: Not a number."
   until_ok 10 grep -qF "$warned" "$work/heard" || fail "no notification of the range: $(cat "$work/heard")"
+  # F5 opens the preview, a list of the channels, each read with its summary.
+  xdotool key F5
+  until_ok 20 found "Preview: run 1.csv" || fail "F5 opened no preview"
+  until_ok 10 bash -c "/usr/bin/python3 \"'"$e2e_dir"'/read_tree.py\" quarn2dif 30 2>/dev/null | grep -qF \"list item	\"" ||
+    fail "the preview has no list items"
+  tree preview
+  has preview "list	"
+  has preview "list item	AFR front, drawn to the log'"'"'s own range: Min is no number; in this log: "
+  has preview "colour magenta (219, 0, 220)"
+  has preview "list item	Engine speed"
   kill $app $listener
   wait $app 2>/dev/null
   exit 0
 ' || exit 1
 echo "accessibility: every control named by row and channel, before and after an edit; F4 opens the picker;" \
-  "a range that is no number is told"
+  "a range that is no number is told; the preview lists each channel's summary"

@@ -8,6 +8,9 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
+#include <QContextMenuEvent>
 #include <QProgressBar>
 #include <QTest>
 #include <sys/stat.h>
@@ -384,6 +387,24 @@ TEST(SettingsWindow, EachControlForwardsItsEvent) {
                  {"F4 on Reset", [&] { key(kResetButtonId, Qt::Key_F4); }, {{Kind::ColourKey, kResetButtonId}}},
                  {"Escape in a field", [&] { key(121, Qt::Key_Escape); }, {{Kind::Escape}}},
                  {"Escape on Convert", [&] { key(kConvertButtonId, Qt::Key_Escape); }, {{Kind::Escape}}},
+                 {"F5 in a field", [&] { key(112, Qt::Key_F5); }, {{Kind::Preview}}},
+                 {"F5 on the window", [&] { QTest::keyClick(w.Window.get(), Qt::Key_F5); }, {{Kind::Preview}}},
+                 {"Preview in the window's menu",
+                  [&] {
+                    QStringList offered;
+                    QTimer::singleShot(0, [&offered] {
+                      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                      if (menu == nullptr) return;
+                      for (QAction* a : menu->actions()) offered << a->text();
+                      menu->actions().front()->trigger();
+                      menu->close();
+                    });
+                    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                                 w.Window->mapToGlobal(QPoint(5, 5)));
+                    QApplication::sendEvent(w.Window.get(), &rightClick);
+                    EXPECT_EQ(offered, QStringList{QStringLiteral("Preview\tF5")});
+                  },
+                  {{Kind::Preview}}},
                  {"the window closed", [&] { w.Window->close(); }, {{Kind::Closed}}},
              });
 }

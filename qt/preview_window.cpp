@@ -1,0 +1,137 @@
+#include "qt/preview_window.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QTextOption>
+#include <QVBoxLayout>
+
+#include "app/window_layout.h"
+#include "qt/accessible.h"
+#include "qt/qt_text.h"
+
+namespace {
+
+QColor ColorOf(int32_t color) {
+  const Rgb rgb = RgbOf(color);
+  return {rgb.Red, rgb.Green, rgb.Blue};
+}
+
+// The area the shapes are painted on; its children are the channels' items.
+class PreviewList : public QWidget {
+ public:
+  PreviewList(const WindowPresenter& presenter, QWidget* parent) : QWidget(parent), presenter_(presenter) {
+    setObjectName(QLatin1String(kPreviewListName));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* /*event*/) override {
+    QPainter painter(this);
+    if (!presenter_.Preview) {
+      painter.fillRect(rect(), Qt::white);
+      painter.drawText(QRectF(rect()), QStringLiteral("Reading the log\u2026"), QTextOption(Qt::AlignCenter));
+      return;
+    }
+    PaintShapes(painter, DrawPreview(*presenter_.Preview, PreviewChannels(presenter_), width(), height()));
+    // The channel that has the keyboard's focus, framed.
+    for (QObject* child : children()) {
+      auto* item = qobject_cast<QWidget*>(child);
+      if (item == nullptr || !item->hasFocus()) continue;
+      painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+      painter.drawRect(item->geometry().adjusted(0, 0, -1, -1));
+    }
+  }
+
+ private:
+  const WindowPresenter& presenter_;
+};
+
+// A channel in the list: its band framed while it has the focus.
+class ChannelItem : public QWidget {
+ public:
+  explicit ChannelItem(QWidget* list) : QWidget(list) {
+    setObjectName(QLatin1String(kPreviewChannelName));
+    setFocusPolicy(Qt::StrongFocus);
+  }
+
+ protected:
+  void focusInEvent(QFocusEvent* /*event*/) override { parentWidget()->update(); }
+  void focusOutEvent(QFocusEvent* /*event*/) override { parentWidget()->update(); }
+};
+
+}  // namespace
+
+void PaintShapes(QPainter& painter, const std::vector<PreviewShape>& shapes) {
+  for (const PreviewShape& s : shapes) {
+    switch (s.What) {
+      case PreviewShape::Kind::Fill:
+        painter.fillRect(QRect(s.X1, s.Y1, s.X2 - s.X1, s.Y2 - s.Y1), ColorOf(s.Color));
+        break;
+      case PreviewShape::Kind::Line:
+        painter.setPen(QPen(ColorOf(s.Color), 1));
+        painter.drawLine(s.X1, s.Y1, s.X2, s.Y2);
+        break;
+      case PreviewShape::Kind::Text:
+        painter.setPen(ColorOf(s.Color));
+        painter.drawText(QRectF(s.X1, s.Y1, s.X2 - s.X1, s.Y2 - s.Y1), ToQString(s.Text),
+                         QTextOption(Qt::AlignVCenter | (s.AlignRight ? Qt::AlignRight : Qt::AlignLeft)));
+        break;
+    }
+  }
+}
+
+PreviewWindow::PreviewWindow(const WindowPresenter& presenter) : QWidget(nullptr), presenter_(presenter) {
+  InstallAccessibility();
+  setWindowTitle(ToQString(PreviewTitle(presenter.State.LogPath)));
+  QFont compact = font();
+  compact.setPixelSize(11);
+  setFont(compact);
+  list_ = new PreviewList(presenter, this);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(list_);
+  resize(800, 420);
+  Changed();
+}
+
+void PreviewWindow::Changed() {
+  PlaceItems();
+  list_->update();
+}
+
+// One focusable item over each ticked channel's band, named with its
+// summary; Tab goes from one to the next.
+void PreviewWindow::PlaceItems() {
+  std::vector<PreviewChannel> ticked;
+  for (const PreviewChannel& c : PreviewChannels(presenter_)) {
+    if (c.Enabled) ticked.push_back(c);
+  }
+  while (items_.size() > ticked.size()) {
+    delete items_.back();
+    items_.pop_back();
+  }
+  while (items_.size() < ticked.size()) {
+    auto* item = new ChannelItem(list_);
+    item->show();
+    items_.push_back(item);
+  }
+  for (size_t n = 0; n < ticked.size(); ++n) {
+    const Band band = BandOf(static_cast<int>(n), static_cast<int>(ticked.size()), list_->height());
+    items_[n]->setGeometry(0, band.Top, list_->width(), band.Bottom - band.Top);
+    items_[n]->setAccessibleName(presenter_.Preview ? ToQString(ChannelSummary(*presenter_.Preview, ticked[n]))
+                                                    : ToQString(ticked[n].Name));
+  }
+}
+
+void PreviewWindow::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void PreviewWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  PlaceItems();
+}
