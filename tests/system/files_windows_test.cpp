@@ -99,7 +99,7 @@ ExportResult ConvertWhileHeld(const TempDir& dir, const char* held) {
   const HANDLE reader = CreateFileW(W(dir.File(held)).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   EXPECT_NE(reader, INVALID_HANDLE_VALUE);
-  const ExportResult result = Convert(dir.File("run.csv"));
+  ExportResult result = Convert(dir.File("run.csv"));
   CloseHandle(reader);
   return result;
 }
