@@ -72,7 +72,7 @@ Handle ControlWithId(const std::vector<PlacedControl<Handle>>& placed, int id) {
 
 // What a screen reader is told a control is, whatever draws it.
 // Announcement: what the window tells a screen reader of itself, drawn nowhere.
-enum class AccessibleRole { Label, CheckBox, Text, PushButton, ProgressBar, StatusBar, Announcement };
+enum class AccessibleRole { Label, CheckBox, Text, PushButton, ProgressBar, StatusBar, Announcement, List, ListItem };
 AccessibleRole RoleOf(ControlKind kind);
 // A progress bar's value as a screen reader says it: "45%".
 std::u16string ProgressValue(int64_t position, int64_t maximum);

@@ -30,6 +30,10 @@ long SystemRole(AccessibleRole role) {
       return ROLE_SYSTEM_STATUSBAR;
     case AccessibleRole::Announcement:
       return ROLE_SYSTEM_ALERT;
+    case AccessibleRole::List:
+      return ROLE_SYSTEM_LIST;
+    case AccessibleRole::ListItem:
+      return ROLE_SYSTEM_LISTITEM;
   }
   return ROLE_SYSTEM_CLIENT;
 }
@@ -40,6 +44,7 @@ long StateOf(const Entry& entry) {
   long state = 0;
   const bool focusable =
       entry.Role == AccessibleRole::CheckBox || entry.Role == AccessibleRole::Text ||
+      entry.Role == AccessibleRole::ListItem ||
       (entry.Role == AccessibleRole::PushButton && (GetWindowLongW(control, GWL_STYLE) & WS_TABSTOP) != 0);
   if (focusable) state |= STATE_SYSTEM_FOCUSABLE;
   if (GetFocus() == control) state |= STATE_SYSTEM_FOCUSED;
@@ -49,7 +54,8 @@ long StateOf(const Entry& entry) {
     state |= STATE_SYSTEM_CHECKED;
   }
   if (entry.Role == AccessibleRole::ProgressBar || entry.Role == AccessibleRole::Label ||
-      entry.Role == AccessibleRole::StatusBar || entry.Role == AccessibleRole::Announcement) {
+      entry.Role == AccessibleRole::StatusBar || entry.Role == AccessibleRole::Announcement ||
+      entry.Role == AccessibleRole::ListItem) {
     state |= STATE_SYSTEM_READONLY;
   }
   return state;

@@ -52,6 +52,10 @@ SettingsWindow::SettingsWindow(ProgramState& state) : state_(state), presenter_{
   dpi_ = GetDpiForWindow(window_);
   Build();
   ApplyScale(nullptr);
+  // The window's own menu opens the preview too.
+  HMENU menu = GetSystemMenu(window_, FALSE);
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu, MF_STRING, kPreviewCommand, L"Preview\tF5");
   ShowWindow(window_, SW_SHOW);
   UpdateWindow(window_);
   for (const PlacedControl<HWND>& c : controls_) {
@@ -64,6 +68,7 @@ SettingsWindow::SettingsWindow(ProgramState& state) : state_(state), presenter_{
 
 SettingsWindow::~SettingsWindow() {
   presenter_.Export.Wait();  // nothing it posts reaches a window that is gone
+  preview_.reset();
   if (window_ != nullptr) DestroyWindow(window_);
   // A static control never deletes the image it was given.
   for (HBITMAP image : swatches_) {
@@ -137,6 +142,7 @@ void SettingsWindow::Build() {
   SendMessageW(fieldTip_, TTM_SETMAXTIPWIDTH, 0, 300);
   presenter_.View = MakeView();
   ShowTable(presenter_);
+  StartPreviewData(presenter_);
 
   // Created last: the status bar, placed by us, not by its own rules.
   status_ = std::make_unique<StatusBar>(window_, Wide(StatusText(state_)), Wide(StatusToolTip(state_)),
@@ -240,6 +246,13 @@ LRESULT SettingsWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
       SetBkColor(reinterpret_cast<HDC>(wParam), RGB(255, 210, 210));
       return reinterpret_cast<LRESULT>(markBrush_);
     }
+    case WM_SYSCOMMAND:
+      if ((wParam & 0xFFF0) != kPreviewCommand) return DefWindowProcW(window_, message, wParam, lParam);
+      events_({WindowEvent::Kind::Preview});
+      return 0;
+    case WM_CONTEXTMENU:
+      ContextMenu(lParam);
+      return 0;
     case WM_CLOSE:
       // The window stays on the screen until the program ends; the loop stops.
       events_({WindowEvent::Kind::Closed});
@@ -340,13 +353,20 @@ WindowView SettingsWindow::MakeView() {
     return ActiveDialogs().PickColor(window_, current, title);
   };
   view.ShowMessage = [this](const std::u16string& message) { ActiveDialogs().ShowMessage(window_, message); };
+  view.OpenPreview = [this] {
+    if (!preview_) preview_ = std::make_unique<PreviewWindow>(presenter_, window_, dpi_);
+    preview_->Show();
+  };
+  view.PreviewChanged = [this] {
+    if (preview_) preview_->Changed();
+  };
   // Clicks that queued up during the export come after this close message.
   view.Close = [this] { PostMessageW(window_, WM_CLOSE, 0, 0); };
   return view;
 }
 
 bool SettingsWindow::TakeKey(HWND control, WPARAM key, bool controlDown) {
-  if (control == nullptr || IsChild(window_, control) == FALSE) return false;
+  if (control == nullptr || (control != window_ && IsChild(window_, control) == FALSE)) return false;
   const int id = GetDlgCtrlID(control);
   if (key == VK_F4 || (key == VK_SPACE && controlDown)) {
     events_({WindowEvent::Kind::ColourKey, id});
@@ -356,11 +376,30 @@ bool SettingsWindow::TakeKey(HWND control, WPARAM key, bool controlDown) {
     events_({WindowEvent::Kind::Escape});
     return true;
   }
+  if (key == VK_F5) {
+    events_({WindowEvent::Kind::Preview});
+    return true;
+  }
   if (key == VK_RETURN && (id == kConvertButtonId || id == kResetButtonId)) {
     SendMessageW(control, BM_CLICK, 0, 0);
     return true;
   }
   return false;
+}
+
+// The window's context menu, at the pointer or (from the keyboard) at its corner.
+void SettingsWindow::ContextMenu(LPARAM at) {
+  POINT point{static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))};
+  if (at == static_cast<LPARAM>(-1)) {
+    point = {0, 0};
+    ClientToScreen(window_, &point);
+  }
+  HMENU menu = CreatePopupMenu();
+  AppendMenuW(menu, MF_STRING, kPreviewCommand, L"Preview\tF5");
+  const auto chosen = static_cast<UINT>(
+      TrackPopupMenu(menu, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_NONOTIFY, point.x, point.y, 0, window_, nullptr));
+  DestroyMenu(menu);
+  if (chosen == kPreviewCommand) events_({WindowEvent::Kind::Preview});
 }
 
 std::wstring SettingsWindow::FieldTip(int controlId) const {
@@ -376,6 +415,7 @@ void SettingsWindow::RunUntilClosed() {
       continue;
     }
     // Tab and Shift+Tab, Space on a box or a button, as in a dialog.
+    if (preview_ && preview_->TakeMessage(message)) continue;
     if (IsDialogMessageW(window_, &message) != FALSE) continue;
     TranslateMessage(&message);
     DispatchMessageW(&message);

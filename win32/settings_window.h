@@ -19,6 +19,7 @@
 #include "app/window_layout.h"
 #include "app/window_presenter.h"
 #include "win32/accessible_names.h"
+#include "win32/preview_window.h"
 #include "win32/status_bar.h"
 
 class SettingsWindow {
@@ -49,6 +50,10 @@ class SettingsWindow {
   // The tooltip of a Min or Max field, "" for none; whether it is marked.
   std::wstring FieldTip(int controlId) const;
   bool FieldMarked(int controlId) const { return marked_.contains(controlId); }
+  // The preview, once F5 or a menu opened it; null before.
+  PreviewWindow* Preview() const { return preview_.get(); }
+  // The command of "Preview\tF5" in the window's menus.
+  static constexpr UINT kPreviewCommand = 0x0110;
   // What the presenter draws and reads through.
   const WindowView& View() const { return presenter_.View; }
   // Where the controls' events go: the presenter, unless a test takes them.
@@ -63,6 +68,7 @@ class SettingsWindow {
   int Scaled(int pixels) const;
   void ShowColor(int k, int32_t color);
   void OnCommand(int id, int code, HWND from);
+  void ContextMenu(LPARAM at);
   WindowView MakeView();
 
   void RunJobs();
@@ -82,9 +88,10 @@ class SettingsWindow {
   std::vector<PlacedControl<HWND>> controls_;
   std::vector<HBITMAP> swatches_;  // swatches_[k - 1]: the image the swatch of row k shows
   AccessibleNames names_;
-  HWND announcer_ = nullptr;           // what a screen reader is told, drawn nowhere
-  HWND fieldTip_ = nullptr;            // the tooltips of marked fields
-  std::map<int, std::wstring> tips_;   // the fields' tooltips: why they are marked, the log's range
-  std::set<int> marked_;               // the fields that hold no number for a range
-  HBRUSH markBrush_ = nullptr;         // their ground
+  HWND announcer_ = nullptr;          // what a screen reader is told, drawn nowhere
+  HWND fieldTip_ = nullptr;           // the tooltips of marked fields
+  std::map<int, std::wstring> tips_;  // the fields' tooltips: why they are marked, the log's range
+  std::set<int> marked_;              // the fields that hold no number for a range
+  HBRUSH markBrush_ = nullptr;        // their ground
+  std::unique_ptr<PreviewWindow> preview_;
 };

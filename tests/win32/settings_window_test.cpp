@@ -23,174 +23,9 @@
 #include "support/write_hold.h"
 #include "win32/accessible_names.h"
 #include "win32/dialogs.h"
+#include "window_harness.h"
 
 namespace {
-
-std::u16string U(const std::string& s) { return Utf8ToUtf16(s); }
-std::wstring W(const std::string& s) {
-  const std::u16string u = U(s);
-  return {u.begin(), u.end()};
-}
-
-std::wstring ClassOf(HWND control) {
-  wchar_t name[64] = {};
-  GetClassNameW(control, name, 64);
-  return name;
-}
-
-std::wstring TextOf(HWND control) {
-  wchar_t text[256] = {};
-  GetWindowTextW(control, text, 256);
-  return text;
-}
-
-RECT ClientRectOf(HWND control) {
-  RECT r{};
-  GetWindowRect(control, &r);
-  MapWindowPoints(nullptr, GetParent(control), reinterpret_cast<POINT*>(&r), 2);
-  return r;
-}
-
-LONG StyleOf(HWND control) { return GetWindowLongW(control, GWL_STYLE); }
-
-// Every pixel of the swatch's image, as 0x00BBGGRR, and its size and depth.
-struct SwatchPixels {
-  int Width = 0;
-  int Height = 0;
-  int BitsPerPixel = 0;
-  std::vector<int32_t> Colors;
-};
-
-SwatchPixels PixelsOf(HWND swatch) {
-  SwatchPixels out;
-  auto* image = reinterpret_cast<HBITMAP>(SendMessageW(swatch, STM_GETIMAGE, IMAGE_BITMAP, 0));
-  DIBSECTION dib{};
-  if (image == nullptr || GetObjectW(image, sizeof dib, &dib) != sizeof dib) return out;
-  out.Width = dib.dsBm.bmWidth;
-  out.Height = dib.dsBm.bmHeight;
-  out.BitsPerPixel = dib.dsBm.bmBitsPixel;
-  const auto* bytes = static_cast<const unsigned char*>(dib.dsBm.bmBits);
-  for (int y = 0; y < out.Height; ++y) {
-    for (int x = 0; x < out.Width; ++x) {
-      const unsigned char* p =
-          bytes + static_cast<size_t>(y) * static_cast<size_t>(dib.dsBm.bmWidthBytes) + static_cast<size_t>(x) * 3;
-      out.Colors.push_back(p[2] | (p[1] << 8) | (p[0] << 16));
-    }
-  }
-  return out;
-}
-
-void ClickSwatch(HWND swatch, UINT down, UINT up) {
-  SendMessageW(swatch, down, MK_LBUTTON, MAKELPARAM(5, 5));
-  SendMessageW(swatch, up, 0, MAKELPARAM(5, 5));
-}
-
-// Puts the real dialogs back when a test ends; counts what was asked of them.
-struct DialogAnswers {
-  Dialogs Saved = ActiveDialogs();
-  std::vector<int32_t> PickerOpenedWith;
-  int32_t PickerAnswer = -1;
-  std::vector<std::u16string> Messages;
-  DialogAnswers() {
-    ActiveDialogs().ChooseLogs = [] { return std::vector<std::u16string>(); };
-    ActiveDialogs().PickColor = [this](HWND, int32_t color, const std::u16string&) {
-      PickerOpenedWith.push_back(color);
-      return PickerAnswer;
-    };
-    ActiveDialogs().ShowMessage = [this](HWND, const std::u16string& message) { Messages.push_back(message); };
-  }
-  ~DialogAnswers() { ActiveDialogs() = Saved; }
-};
-
-struct OpenWindow {
-  DialogAnswers Dialogs;
-  TempDir Dir;
-  ProgramState State;
-  std::unique_ptr<SettingsWindow> Window;
-
-  // A log with one data column per name and rows data lines, read as the
-  // program reads it; then the window over it.
-  explicit OpenWindow(int columns, int rows = 3, const std::string& logName = "log.csv") {
-    std::string text = "\"Time\"";
-    for (int c = 1; c <= columns; ++c) text += ",\"Column " + std::to_string(c) + "\"";
-    text += "\r\n";
-    for (int r = 0; r <= rows; ++r) {
-      text += "12:00:00.000";
-      for (int c = 1; c <= columns; ++c) text += "," + std::to_string(r * 10 + c);
-      text += "\r\n";
-    }
-    WriteBytes(Dir.File(logName), text);
-    ApplyDefaults(State.Table);
-    State.LogPath = U(Dir.File(logName));
-    EXPECT_TRUE(ReadLog(State.LogPath, State.Log, State.Table));
-    Window = std::make_unique<SettingsWindow>(State);
-    EXPECT_TRUE(Window->Created());
-  }
-  HWND At(int id) const { return Window->Control(id); }
-  bool ClosePosted() const {
-    MSG message;
-    return PeekMessageW(&message, Window->Handle(), WM_CLOSE, WM_CLOSE, PM_NOREMOVE) != 0;
-  }
-  // The window's loop, until the export (which runs beside it) has ended and
-  // asked for the close, which stays queued; false at the deadline.
-  bool RunUntilExported() const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!ClosePosted()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      MSG message;
-      if (PeekMessageW(&message, nullptr, 0, WM_CLOSE - 1, PM_REMOVE) != 0 ||
-          PeekMessageW(&message, nullptr, WM_CLOSE + 1, 0xFFFF, PM_REMOVE) != 0) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-      } else {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
-      }
-    }
-    return true;
-  }
-};
-
-// What a screen reader reads of a control through MSAA, as a client asks it.
-struct Read {
-  std::wstring Name;
-  std::wstring Description;
-  long Role = 0;
-  long State = 0;
-  std::wstring Value;
-  std::wstring Action;
-};
-
-Read ReadAccessible(HWND control, bool press = false) {
-  Read read;
-  IAccessible* object = nullptr;
-  if (FAILED(AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT), kAccessibleInterface,
-                                        reinterpret_cast<void**>(&object)))) {
-    return read;
-  }
-  VARIANT self{};
-  self.vt = VT_I4;
-  self.lVal = CHILDID_SELF;
-  const auto take = [](BSTR text, std::wstring& into) {
-    if (text == nullptr) return;
-    into = text;
-    SysFreeString(text);
-  };
-  BSTR text = nullptr;
-  if (SUCCEEDED(object->get_accName(self, &text))) take(text, read.Name);
-  text = nullptr;
-  if (SUCCEEDED(object->get_accDescription(self, &text))) take(text, read.Description);
-  text = nullptr;
-  if (SUCCEEDED(object->get_accDefaultAction(self, &text))) take(text, read.Action);
-  VARIANT role{};
-  if (SUCCEEDED(object->get_accRole(self, &role)) && role.vt == VT_I4) read.Role = role.lVal;
-  VARIANT state{};
-  if (SUCCEEDED(object->get_accState(self, &state)) && state.vt == VT_I4) read.State = state.lVal;
-  text = nullptr;
-  if (SUCCEEDED(object->get_accValue(self, &text))) take(text, read.Value);
-  if (press) object->accDoDefaultAction(self);
-  object->Release();
-  return read;
-}
 
 // What the presenter names each control reaches a screen reader through MSAA;
 // the swatch is a button a reader can press.
@@ -239,19 +74,6 @@ TEST(Win32Window, ScreenReadersHearRoleStateAndValue) {
   SendMessageW(w.Window->ProgressBar(), PBM_SETPOS, maximum, 0);
   EXPECT_EQ(ReadAccessible(w.Window->ProgressBar()).Value, L"100%");
   EXPECT_EQ(ReadAccessible(w.Window->Status()).Role, ROLE_SYSTEM_STATUSBAR);
-}
-
-// The thread's loop, until done or for at most 20 seconds.
-void RunLoopUntil(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done() && std::chrono::steady_clock::now() < deadline) {
-    MSG message;
-    if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != 0) {
-      DispatchMessageW(&message);
-    } else {
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
-    }
-  }
 }
 
 // What a screen reader hears from the window's alerts, in order: each
@@ -495,6 +317,23 @@ TEST(Win32Window, AScreenReaderIsAnsweredDuringTheExport) {
   EXPECT_EQ(name, L"Convert");
 }
 
+// Leaves the next popup menu, or chooses its first item, from within its loop once it is open.
+void AnswerTheNextMenu(bool choose) {
+  static bool chosen = false;
+  chosen = choose;
+  SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR timer, DWORD) {
+    HWND menu = FindWindowW(L"#32768", nullptr);
+    if (menu == nullptr || IsWindowVisible(menu) == 0) return;  // not open yet: the timer comes again
+    KillTimer(nullptr, timer);
+    if (!chosen) {
+      EndMenu();
+      return;
+    }
+    PostMessageW(menu, WM_KEYDOWN, VK_DOWN, 0);
+    PostMessageW(menu, WM_KEYDOWN, VK_RETURN, 0);
+  });
+}
+
 // Each control and key hands its event on, and does nothing of its own: what
 // the presenter does with it is tested with the presenter.
 TEST(Win32Window, EachControlForwardsItsEvent) {
@@ -518,7 +357,19 @@ TEST(Win32Window, EachControlForwardsItsEvent) {
           {"a left click on a swatch",
            [&] { ClickSwatch(w.At(133), WM_LBUTTONDOWN, WM_LBUTTONUP); },
            {{Kind::Click, 133}}},
-          {"a right click on a swatch", [&] { ClickSwatch(w.At(133), WM_RBUTTONDOWN, WM_RBUTTONUP); }, {}},
+          // A right click anywhere but in a field opens the window's menu.
+          {"a right click on a swatch, the menu left",
+           [&] {
+             AnswerTheNextMenu(false);
+             ClickSwatch(w.At(133), WM_RBUTTONDOWN, WM_RBUTTONUP);
+           },
+           {}},
+          {"Preview chosen in the menu of a right click",
+           [&] {
+             AnswerTheNextMenu(true);
+             ClickSwatch(w.At(133), WM_RBUTTONDOWN, WM_RBUTTONUP);
+           },
+           {{Kind::Preview}}},
           {"a double click's second press on a swatch",
            [&] { ClickSwatch(w.At(133), WM_LBUTTONDBLCLK, WM_LBUTTONUP); },
            {}},
@@ -539,6 +390,16 @@ TEST(Win32Window, EachControlForwardsItsEvent) {
              SendMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
            },
            {}},
+          {"F5 in a field", [&] { key(112, VK_F5, false, true); }, {{Kind::Preview}}},
+          {"Preview in the window's menu",
+           [&] {
+             HMENU menu = GetSystemMenu(window, FALSE);
+             wchar_t text[64] = {};
+             GetMenuStringW(menu, SettingsWindow::kPreviewCommand, text, 64, MF_BYCOMMAND);
+             EXPECT_EQ(std::wstring(text), L"Preview\tF5");
+             SendMessageW(window, WM_SYSCOMMAND, SettingsWindow::kPreviewCommand, 0);
+           },
+           {{Kind::Preview}}},
           {"the close button", [&] { SendMessageW(window, WM_CLOSE, 0, 0); }, {{Kind::Closed}}},
       });
 }
@@ -551,88 +412,87 @@ TEST(Win32Window, EachViewCallDrawsItsControl) {
   w.Window->SendEventsTo(events.Taker());
   const WindowView& view = w.Window->View();
   using Kind = WindowEvent::Kind;
-  ExpectEach(
-      events,
-      std::vector<DrawCase>{
-          {"SetBox",
-           [&] { view.SetBox(101, false); },
-           [&] {
-             return SendMessageW(w.At(101), BM_GETCHECK, 0, 0) == BST_UNCHECKED &&
-                    (ReadAccessible(w.At(101)).State & STATE_SYSTEM_CHECKED) == 0;
-           },
-           {}},
-          {"SetText",
-           [&] { view.SetText(112, u"\u00D6ltemp"); },
-           [&] { return TextOf(w.At(112)) == L"\u00D6ltemp"; },
-           {{Kind::Edit, 112}}},
-          {"Text",
-           [&] { SetWindowTextW(w.At(113), L"typed"); },
-           [&] { return view.Text(113) == u"typed"; },
-           {{Kind::Edit, 113}}},
-          {"ShowColor",
-           [&] { view.ShowColor(131, 0x00123456); },
-           [&] {
-             const SwatchPixels swatch = PixelsOf(w.At(131));
-             return swatch.Width == 20 && swatch.Height == 20 && swatch.BitsPerPixel == 24 &&
-                    swatch.Colors == std::vector<int32_t>(400, 0x00123456);
-           },
-           {}},
-          {"ShowColor, black",
-           [&] { view.ShowColor(132, 0); },
-           [&] { return PixelsOf(w.At(132)).Colors == std::vector<int32_t>(400, 0); },
-           {}},
-          {"NameControl",
-           [&] { view.NameControl(121, u"Row 1, x: unit"); },
-           [&] { return ReadAccessible(w.At(121)).Name == L"Row 1, x: unit"; },
-           {}},
-          {"Describe",
-           [&] { view.Describe(121, u"colour red"); },
-           [&] { return ReadAccessible(w.At(121)).Description == L"colour red"; },
-           {}},
-          {"MarkField",
-           [&] { view.MarkField(141, true, u"why"); },
-           [&] { return w.Window->FieldTip(141) == L"why" && w.Window->FieldMarked(141); },
-           {}},
-          {"MarkField, a tip alone",
-           [&] { view.MarkField(141, false, u"in this log: 1 to 2"); },
-           [&] { return w.Window->FieldTip(141) == L"in this log: 1 to 2" && !w.Window->FieldMarked(141); },
-           {}},
-          {"MarkField, unmarked",
-           [&] { view.MarkField(141, false, u""); },
-           [&] { return w.Window->FieldTip(141).empty(); },
-           {}},
-          {"SetEnabled",
-           [&] { view.SetEnabled(kResetButtonId, false); },
-           [&] {
-             return IsWindowEnabled(w.At(kResetButtonId)) == 0 &&
-                    (ReadAccessible(w.At(kResetButtonId)).State & STATE_SYSTEM_UNAVAILABLE) != 0;
-           },
-           {}},
-          {"ShowProgress",
-           [&] { view.ShowProgress(2); },
-           [&] { return SendMessageW(w.Window->ProgressBar(), PBM_GETPOS, 0, 0) == 2; },
-           {}},
-          {"PickColor",
-           [&] { w.Dialogs.PickerAnswer = 0x0000FF; },
-           [&] {
-             return view.PickColor(0x112233, u"Colour of row 1") == 0x0000FF &&
-                    w.Dialogs.PickerOpenedWith == std::vector<int32_t>{0x112233};
-           },
-           {}},
-          {"ShowMessage",
-           [&] { view.ShowMessage(u"not converted"); },
-           [&] { return w.Dialogs.Messages == std::vector<std::u16string>{u"not converted"}; },
-           {}},
-          {"Close, which comes back as the close message",
-           [&] { view.Close(); },
-           [&] {
-             const bool posted = w.ClosePosted();
-             for (MSG m; PeekMessageW(&m, w.Window->Handle(), WM_CLOSE, WM_CLOSE, PM_REMOVE) != 0;)
-               DispatchMessageW(&m);
-             return posted;
-           },
-           {{Kind::Closed}}},
-      });
+  ExpectEach(events,
+             std::vector<DrawCase>{
+                 {"SetBox",
+                  [&] { view.SetBox(101, false); },
+                  [&] {
+                    return SendMessageW(w.At(101), BM_GETCHECK, 0, 0) == BST_UNCHECKED &&
+                           (ReadAccessible(w.At(101)).State & STATE_SYSTEM_CHECKED) == 0;
+                  },
+                  {}},
+                 {"SetText",
+                  [&] { view.SetText(112, u"\u00D6ltemp"); },
+                  [&] { return TextOf(w.At(112)) == L"\u00D6ltemp"; },
+                  {{Kind::Edit, 112}}},
+                 {"Text",
+                  [&] { SetWindowTextW(w.At(113), L"typed"); },
+                  [&] { return view.Text(113) == u"typed"; },
+                  {{Kind::Edit, 113}}},
+                 {"ShowColor",
+                  [&] { view.ShowColor(131, 0x00123456); },
+                  [&] {
+                    const SwatchPixels swatch = PixelsOf(w.At(131));
+                    return swatch.Width == 20 && swatch.Height == 20 && swatch.BitsPerPixel == 24 &&
+                           swatch.Colors == std::vector<int32_t>(400, 0x00123456);
+                  },
+                  {}},
+                 {"ShowColor, black",
+                  [&] { view.ShowColor(132, 0); },
+                  [&] { return PixelsOf(w.At(132)).Colors == std::vector<int32_t>(400, 0); },
+                  {}},
+                 {"NameControl",
+                  [&] { view.NameControl(121, u"Row 1, x: unit"); },
+                  [&] { return ReadAccessible(w.At(121)).Name == L"Row 1, x: unit"; },
+                  {}},
+                 {"Describe",
+                  [&] { view.Describe(121, u"colour red"); },
+                  [&] { return ReadAccessible(w.At(121)).Description == L"colour red"; },
+                  {}},
+                 {"MarkField",
+                  [&] { view.MarkField(141, true, u"why"); },
+                  [&] { return w.Window->FieldTip(141) == L"why" && w.Window->FieldMarked(141); },
+                  {}},
+                 {"MarkField, a tip alone",
+                  [&] { view.MarkField(141, false, u"in this log: 1 to 2"); },
+                  [&] { return w.Window->FieldTip(141) == L"in this log: 1 to 2" && !w.Window->FieldMarked(141); },
+                  {}},
+                 {"MarkField, unmarked",
+                  [&] { view.MarkField(141, false, u""); },
+                  [&] { return w.Window->FieldTip(141).empty(); },
+                  {}},
+                 {"SetEnabled",
+                  [&] { view.SetEnabled(kResetButtonId, false); },
+                  [&] {
+                    return IsWindowEnabled(w.At(kResetButtonId)) == 0 &&
+                           (ReadAccessible(w.At(kResetButtonId)).State & STATE_SYSTEM_UNAVAILABLE) != 0;
+                  },
+                  {}},
+                 {"ShowProgress",
+                  [&] { view.ShowProgress(2); },
+                  [&] { return SendMessageW(w.Window->ProgressBar(), PBM_GETPOS, 0, 0) == 2; },
+                  {}},
+                 {"PickColor",
+                  [&] { w.Dialogs.PickerAnswer = 0x0000FF; },
+                  [&] {
+                    return view.PickColor(0x112233, u"Colour of row 1") == 0x0000FF &&
+                           w.Dialogs.PickerOpenedWith == std::vector<int32_t>{0x112233};
+                  },
+                  {}},
+                 {"ShowMessage",
+                  [&] { view.ShowMessage(u"not converted"); },
+                  [&] { return w.Dialogs.Messages == std::vector<std::u16string>{u"not converted"}; },
+                  {}},
+                 {"Close, which comes back as the close message",
+                  [&] { view.Close(); },
+                  [&] {
+                    const bool posted = w.ClosePosted();
+                    for (MSG m; PeekMessageW(&m, w.Window->Handle(), WM_CLOSE, WM_CLOSE, PM_REMOVE) != 0;)
+                      DispatchMessageW(&m);
+                    return posted;
+                  },
+                  {{Kind::Closed}}},
+             });
 }
 
 TEST(Win32Window, AtAnotherScaleTheSameLayoutIsScaledAndSwatchesStaySharp) {
