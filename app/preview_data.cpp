@@ -12,6 +12,9 @@
 namespace {
 
 constexpr float kNone = std::numeric_limits<float>::quiet_NaN();
+// A pair being filled starts empty: any number is below its minimum and above its maximum.
+constexpr float kEmptyMin = std::numeric_limits<float>::infinity();
+constexpr float kEmptyMax = -std::numeric_limits<float>::infinity();
 
 // A cell's number; NaN for a cell that holds none. Spaces around it are
 // allowed, as a spreadsheet allows them.
@@ -31,6 +34,36 @@ MinMax Merge(MinMax a, MinMax b) {
   return {std::min(a.Min, b.Min), std::max(a.Max, b.Max)};
 }
 
+// Reads the cell that starts at p, up to the next comma or end; p is left at
+// that comma or end. Plain decimals ("-12.50") are read here in one pass,
+// anything else (an exponent, spaces, a sign "+") by NumberOf.
+float TakeCell(const char*& p, const char* end) {
+  static constexpr double kTens[] = {1,    1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
+                                     1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+  const char* const start = p;
+  const bool negative = p < end && *p == '-';
+  if (negative) ++p;
+  uint64_t digits = 0;
+  int count = 0;
+  int decimals = -1;
+  for (; p < end && *p != ','; ++p) {
+    const char c = *p;
+    if (c >= '0' && c <= '9') {
+      digits = digits * 10 + static_cast<uint64_t>(c - '0');
+      ++count;
+      if (decimals >= 0) ++decimals;
+    } else if (c == '.' && decimals < 0) {
+      decimals = 0;
+    } else {
+      count = 99;  // not plain: the general way reads it
+    }
+  }
+  if (count == 0 || count > 18)
+    return count == 0 && p == start ? kNone : NumberOf(std::string_view(start, static_cast<size_t>(p - start)));
+  const double value = static_cast<double>(digits) / kTens[std::max(decimals, 0)];
+  return static_cast<float>(negative ? -value : value);
+}
+
 // The pairs of level 0 and the sample, one row at a time.
 struct Reader {
   PreviewData& Data;
@@ -40,21 +73,26 @@ struct Reader {
 
   void Take(std::string_view row, int64_t index) {
     const bool sampled = index % Data.SampleStride == 0;
-    size_t begin = row.find(',');
-    for (int32_t k = 1; k < Data.ColumnCount && begin != std::string_view::npos; ++k) {
-      const size_t end = row.find(',', begin + 1);
-      const float v = NumberOf(row.substr(begin + 1, (end == std::string_view::npos ? row.size() : end) - begin - 1));
-      begin = end;
+    const char* p = row.data();
+    const char* const end = p + row.size();
+    while (p < end && *p != ',') ++p;  // the time
+    for (int32_t k = 1; k < Data.ColumnCount && p < end; ++k) {
+      ++p;  // the comma
+      const float v = TakeCell(p, end);
       if (std::isnan(v)) continue;
-      OpenOf(k) = Merge(OpenOf(k), {v, v});
+      MinMax& open = OpenOf(k);
+      open.Min = std::min(open.Min, v);
+      open.Max = std::max(open.Max, v);
       if (sampled) Data.Channel(k).Sample.push_back(v);
     }
     if ((index + 1) % Data.BaseRows == 0 || index + 1 == Data.Rows) Close();
   }
+  // A pair that met no number holds NaN.
   void Close() {
     for (int32_t k = 1; k < Data.ColumnCount; ++k) {
-      Data.Channel(k).Levels[0].push_back(OpenOf(k));
-      OpenOf(k) = {kNone, kNone};
+      MinMax& open = OpenOf(k);
+      Data.Channel(k).Levels[0].push_back(open.Min <= open.Max ? open : MinMax{kNone, kNone});
+      open = {kEmptyMin, kEmptyMax};
     }
   }
 };
@@ -103,7 +141,7 @@ PreviewData BuildPreviewData(const RowList& rows, int32_t columnCount, const std
     data.Channel(k).Sample.reserve(static_cast<size_t>(data.Rows / data.SampleStride + 1));
   }
   Reader reader{data};
-  reader.Open.fill({kNone, kNone});
+  reader.Open.fill({kEmptyMin, kEmptyMax});
   for (int64_t i = 0; i < data.Rows; ++i) {
     if ((i & 0xFFFF) == 0 && stop.load(std::memory_order_relaxed)) return data;
     reader.Take(rows.Row(static_cast<size_t>(i)), i);

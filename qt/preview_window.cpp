@@ -5,6 +5,7 @@
 #include <QTextOption>
 #include <QVBoxLayout>
 
+#include "app/preview_raster.h"
 #include "app/window_layout.h"
 #include "qt/accessible.h"
 #include "qt/qt_text.h"
@@ -32,7 +33,7 @@ class PreviewList : public QWidget {
       painter.drawText(QRectF(rect()), QStringLiteral("Reading the log\u2026"), QTextOption(Qt::AlignCenter));
       return;
     }
-    PaintShapes(painter, DrawPreview(*presenter_.Preview, PreviewChannels(presenter_), width(), height()));
+    PaintShapes(painter, DrawPreview(*presenter_.Preview, PreviewChannels(presenter_), width(), height()), size());
     // The channel that has the keyboard's focus, framed.
     for (QObject* child : children()) {
       auto* item = qobject_cast<QWidget*>(child);
@@ -61,23 +62,25 @@ class ChannelItem : public QWidget {
 
 }  // namespace
 
-void PaintShapes(QPainter& painter, const std::vector<PreviewShape>& shapes) {
-  for (const PreviewShape& s : shapes) {
-    switch (s.What) {
-      case PreviewShape::Kind::Fill:
-        painter.fillRect(QRect(s.X1, s.Y1, s.X2 - s.X1, s.Y2 - s.Y1), ColorOf(s.Color));
-        break;
-      case PreviewShape::Kind::Line:
-        painter.setPen(QPen(ColorOf(s.Color), 1));
-        painter.drawLine(s.X1, s.Y1, s.X2, s.Y2);
-        break;
-      case PreviewShape::Kind::Text:
-        painter.setPen(ColorOf(s.Color));
-        painter.drawText(QRectF(s.X1, s.Y1, s.X2 - s.X1, s.Y2 - s.Y1), ToQString(s.Text),
-                         QTextOption(Qt::AlignVCenter | (s.AlignRight ? Qt::AlignRight : Qt::AlignLeft)));
-        break;
+void PaintShapes(QPainter& painter, const std::vector<PreviewShape>& shapes, QSize size) {
+  QImage image(size, QImage::Format_RGB32);
+  const bool allPut = RasterizeShapes(shapes, reinterpret_cast<uint32_t*>(image.bits()), size.width(), size.height(),
+                                      static_cast<size_t>(image.bytesPerLine()) / sizeof(uint32_t));
+  {
+    QPainter texts(&image);
+    texts.setFont(painter.font());
+    for (const PreviewShape& s : shapes) {
+      if (s.What == PreviewShape::Kind::Text) {
+        texts.setPen(ColorOf(s.Color));
+        texts.drawText(QRectF(s.X1, s.Y1, s.X2 - s.X1, s.Y2 - s.Y1), ToQString(s.Text),
+                       QTextOption(Qt::AlignVCenter | (s.AlignRight ? Qt::AlignRight : Qt::AlignLeft)));
+      } else if (!allPut && s.What == PreviewShape::Kind::Line && s.X1 != s.X2 && s.Y1 != s.Y2) {
+        texts.setPen(QPen(ColorOf(s.Color), 1));
+        texts.drawLine(s.X1, s.Y1, s.X2, s.Y2);
+      }
     }
   }
+  painter.drawImage(0, 0, image);
 }
 
 PreviewWindow::PreviewWindow(const WindowPresenter& presenter) : QWidget(nullptr), presenter_(presenter) {

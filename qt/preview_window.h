@@ -29,7 +29,6 @@ class PreviewWindow : public QWidget {
   std::vector<QWidget*> items_;
 };
 
-// Paints shapes onto whatever painter is given: the window and the tests'
-// images paint alike.
+// Paints shapes of a preview of size onto painter, from its top left corner.
 class QPainter;
-void PaintShapes(QPainter& painter, const std::vector<PreviewShape>& shapes);
+void PaintShapes(QPainter& painter, const std::vector<PreviewShape>& shapes, QSize size);

@@ -1,5 +1,8 @@
 #include "win32/preview_window.h"
 
+#include <vector>
+
+#include "app/preview_raster.h"
 #include "win32/win32_text.h"
 
 namespace {
@@ -45,36 +48,43 @@ bool RegisterClasses(HINSTANCE instance, WNDPROC procedure) {
 
 }  // namespace
 
-void PaintShapes(HDC dc, const std::vector<PreviewShape>& shapes) {
-  // The DC's own brush and pen take any colour: none is made per shape.
-  SelectObject(dc, GetStockObject(DC_BRUSH));
-  SelectObject(dc, GetStockObject(DC_PEN));
-  SetBkMode(dc, TRANSPARENT);
+void PaintShapes(HDC dc, const std::vector<PreviewShape>& shapes, int width, int height, HFONT font) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;  // the top row first
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HDC memory = CreateCompatibleDC(dc);
+  HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (memory == nullptr || bitmap == nullptr) {
+    if (bitmap != nullptr) DeleteObject(bitmap);
+    if (memory != nullptr) DeleteDC(memory);
+    return;
+  }
+  const HGDIOBJ before = SelectObject(memory, bitmap);
+  const bool allPut = RasterizeShapes(shapes, static_cast<uint32_t*>(bits), width, height, static_cast<size_t>(width));
+  SelectObject(memory, font != nullptr ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT));
+  SelectObject(memory, GetStockObject(DC_PEN));
+  SetBkMode(memory, TRANSPARENT);
   for (const PreviewShape& s : shapes) {
-    const auto color = static_cast<COLORREF>(s.Color);  // both 0x00BBGGRR
-    switch (s.What) {
-      case PreviewShape::Kind::Fill: {
-        SetDCBrushColor(dc, color);
-        const RECT r{s.X1, s.Y1, s.X2, s.Y2};
-        FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
-        break;
-      }
-      case PreviewShape::Kind::Line:
-        SetDCPenColor(dc, color);
-        MoveToEx(dc, s.X1, s.Y1, nullptr);
-        LineTo(dc, s.X2, s.Y2);
-        SetPixelV(dc, s.X2, s.Y2, color);  // LineTo leaves out its last point
-        break;
-      case PreviewShape::Kind::Text: {
-        SetTextColor(dc, color);
-        RECT r{s.X1, s.Y1, s.X2, s.Y2};
-        const std::wstring text = Wide(s.Text);
-        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
-                  DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS | (s.AlignRight ? DT_RIGHT : DT_LEFT));
-        break;
-      }
+    if (s.What == PreviewShape::Kind::Text) {
+      SetTextColor(memory, static_cast<COLORREF>(s.Color));  // both 0x00BBGGRR
+      RECT r{s.X1, s.Y1, s.X2, s.Y2};
+      const std::wstring text = Wide(s.Text);
+      DrawTextW(memory, text.c_str(), static_cast<int>(text.size()), &r,
+                DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS | (s.AlignRight ? DT_RIGHT : DT_LEFT));
+    } else if (!allPut && s.What == PreviewShape::Kind::Line && s.X1 != s.X2 && s.Y1 != s.Y2) {
+      SetDCPenColor(memory, static_cast<COLORREF>(s.Color));
+      MoveToEx(memory, s.X1, s.Y1, nullptr);
+      LineTo(memory, s.X2, s.Y2);
     }
   }
+  BitBlt(dc, 0, 0, width, height, memory, 0, 0, SRCCOPY);
+  SelectObject(memory, before);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
 }
 
 PreviewWindow::PreviewWindow(const WindowPresenter& presenter, HWND owner, UINT dpi) : presenter_(presenter) {
@@ -138,13 +148,14 @@ void PreviewWindow::PlaceItems() {
 }
 
 void PreviewWindow::PaintInto(HDC dc, int width, int height) const {
-  if (!presenter_.Preview) {
-    PaintShapes(dc, {{PreviewShape::Kind::Fill, 0, 0, width, height, 0x00FFFFFF, {}, false},
-                     {PreviewShape::Kind::Text, 0, 0, width, height, 0, u"Reading the log\u2026", false}});
-    return;
-  }
-  SelectObject(dc, font_ != nullptr ? font_ : GetStockObject(DEFAULT_GUI_FONT));
-  PaintShapes(dc, DrawPreview(*presenter_.Preview, PreviewChannels(presenter_), width, height));
+  if (width <= 0 || height <= 0) return;
+  const std::vector<PreviewShape> shapes =
+      presenter_.Preview
+          ? DrawPreview(*presenter_.Preview, PreviewChannels(presenter_), width, height)
+          : std::vector<PreviewShape>{
+                {PreviewShape::Kind::Fill, 0, 0, width, height, 0x00FFFFFF, {}, false},
+                {PreviewShape::Kind::Text, 4, 0, width, kPreviewLabelHeight, 0, u"Reading the log\u2026", false}};
+  PaintShapes(dc, shapes, width, height, font_);
   // The channel that has the keyboard's focus, framed.
   for (HWND item : items_) {
     if (GetFocus() != item) continue;
@@ -155,20 +166,13 @@ void PreviewWindow::PaintInto(HDC dc, int width, int height) const {
   }
 }
 
-// Painted whole into a bitmap, then copied at once.
+// Painted whole into a bitmap, then copied at once: no flicker.
 void PreviewWindow::Paint() {
   PAINTSTRUCT paint{};
   HDC dc = BeginPaint(window_, &paint);
   RECT client{};
   GetClientRect(window_, &client);
-  HDC memory = CreateCompatibleDC(dc);
-  HBITMAP bitmap = CreateCompatibleBitmap(dc, client.right, client.bottom);
-  HGDIOBJ before = SelectObject(memory, bitmap);
-  PaintInto(memory, client.right, client.bottom);
-  BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
-  SelectObject(memory, before);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
+  PaintInto(dc, client.right, client.bottom);
   EndPaint(window_, &paint);
 }
 

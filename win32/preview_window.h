@@ -43,5 +43,6 @@ class PreviewWindow {
   AccessibleNames names_;
 };
 
-// Paints shapes onto dc with GDI.
-void PaintShapes(HDC dc, const std::vector<PreviewShape>& shapes);
+// Paints shapes of a preview of width x height onto dc, from its top left
+// corner, through a bitmap of that size, the texts in font.
+void PaintShapes(HDC dc, const std::vector<PreviewShape>& shapes, int width, int height, HFONT font);

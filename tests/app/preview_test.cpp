@@ -13,6 +13,7 @@
 
 #include "app/preview_data.h"
 #include "app/preview_drawing.h"
+#include "app/preview_raster.h"
 #include "support/row_text.h"
 
 namespace {
@@ -87,7 +88,7 @@ TEST(PreviewData, TheEnvelopeHoldsWhatAPlainScanFinds) {
 TEST(PreviewData, CellsThatAreNoNumbersAreGaps) {
   RowList rows;
   for (const char16_t* row :
-       {u"12:00:00.000,1.5, 2 ,x", u"12:00:00.500,,+3,", u"12:00:01.250,0.25,1e1,-4", u"12:00:02.000,0,5"}) {
+       {u"12:00:00.000,1.5, 2 ,x", u"12:00:00.500,,+3,1.2.3", u"12:00:01.250,0.25,1e1,-4", u"12:00:02.000,0,5"}) {
     AppendRow(rows, row);
   }
   const PreviewData data = BuildPreviewData(rows, 4, kGoOn);
@@ -97,7 +98,7 @@ TEST(PreviewData, CellsThatAreNoNumbersAreGaps) {
   EXPECT_EQ(data.Channel(1).High, 1.5F);
   EXPECT_EQ(data.Channel(2).High, 10.0F);  // " 2 ", "+3" and "1e1" are numbers
   EXPECT_EQ(data.Channel(2).Sample, (std::vector<float>{2, 3, 5, 10}));
-  EXPECT_EQ(data.Channel(3).Sample, std::vector<float>{-4});  // "x", "" and a missing cell are not
+  EXPECT_EQ(data.Channel(3).Sample, std::vector<float>{-4});  // "x", "1.2.3" and a missing cell are not
   const std::vector<MinMax> columns = Envelope(data, 3, 4);
   EXPECT_TRUE(std::isnan(columns[0].Min));
   EXPECT_TRUE(std::isnan(columns[1].Max));
@@ -192,6 +193,30 @@ TEST(PreviewDrawing, BandsShareTheHeightAndNewFilesAreMarked) {
                           [](const PreviewShape* s) { return s->X1 == 499 && s->X2 == 499 && s->Y1 == 0; }));
   EXPECT_EQ(ShapesOf(shapes, PreviewShape::Kind::Line, 1).size(), 1000u);
   EXPECT_EQ(ShapesOf(shapes, PreviewShape::Kind::Line, 2).size(), 1000u);
+}
+
+// Fills and upright or level lines go into the pixels as the windows show
+// them: colours turned into the systems' order, both ends of a line drawn,
+// everything cut at the edges; any other line is left to the window.
+TEST(PreviewRaster, FillsAndStraightLinesGoIntoThePixels) {
+  constexpr int kWidth = 6;
+  constexpr int kHeight = 4;
+  std::vector<uint32_t> pixels(kWidth * kHeight, 0);
+  const std::vector<PreviewShape> shapes = {
+      {PreviewShape::Kind::Fill, -5, -5, 50, 50, 0x00FFFFFF, {}, false},  // beyond every edge
+      {PreviewShape::Kind::Line, 1, 3, 1, 1, 0x000000FF, {}, false},      // red, upright, drawn upwards
+      {PreviewShape::Kind::Line, 3, 0, 5, 0, 0x00FF0000, {}, false},      // blue, level
+      {PreviewShape::Kind::Fill, 4, 2, 9, 3, 0x0000FF00, {}, false},      // green, cut at the right
+      {PreviewShape::Kind::Text, 0, 0, 6, 4, 0, u"left to the window", false},
+  };
+  EXPECT_TRUE(RasterizeShapes(shapes, pixels.data(), kWidth, kHeight, kWidth));
+  const uint32_t w = 0xFFFFFFFF, r = 0xFFFF0000, b = 0xFF0000FF, g = 0xFF00FF00;
+  EXPECT_EQ(pixels, (std::vector<uint32_t>{w, w, w, b, b, b,  //
+                                           w, r, w, w, w, w,  //
+                                           w, r, w, w, g, g,  //
+                                           w, r, w, w, w, w}));
+  EXPECT_FALSE(
+      RasterizeShapes({{PreviewShape::Kind::Line, 0, 0, 2, 2, 0, {}, false}}, pixels.data(), kWidth, kHeight, kWidth));
 }
 
 }  // namespace
