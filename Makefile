@@ -140,16 +140,17 @@ reproducible:
 # The figures of the README: quarn2dif-batch as whole processes against the
 # floor of the same durability, the disk alone and the Python converter, quiet and after a
 # 2 GiB process, 1,000,000 and 10,000,000 rows, on Linux and under Wine; the
-# export inside one process; the time to the window.
+# export inside one process; the time to the window; the preview's reading,
+# drawing, painting and memory.
 # Under Wine one server runs for all the runs, so that each measures a
 # program, not Wine starting up.
 bench:
 	./scripts/install-deps test
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
-	cmake --build $(BUILD) -j $(JOBS) --target export_bench window_bench process_bench floor quarn2dif-batch
+	cmake --build $(BUILD) -j $(JOBS) --target export_bench window_bench preview_bench process_bench floor quarn2dif-batch
 	[ -f $(WINDOWS_BUILD)/CMakeCache.txt ] || cmake -S . -B $(WINDOWS_BUILD) \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
-	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target quarn2dif-batch floor
+	cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target quarn2dif-batch floor preview_bench
 	./$(BUILD)/bench/process_bench 1000000 $(BUILD)/quarn2dif-batch $(BUILD)/bench/floor bench/dif_convert.py; \
 	  ./$(BUILD)/bench/process_bench 10000000 $(BUILD)/quarn2dif-batch $(BUILD)/bench/floor; \
 	  mkdir -p $(WINDOWS_BUILD)/wine; WINEPREFIX=$(CURDIR)/$(WINDOWS_BUILD)/wine wineserver -p; \
@@ -157,9 +158,15 @@ bench:
 	    $(WINDOWS_BUILD)/quarn2dif-batch.exe $(WINDOWS_BUILD)/bench/floor.exe; \
 	  WINEPREFIX=$(CURDIR)/$(WINDOWS_BUILD)/wine WINEDEBUG=-all ./$(BUILD)/bench/process_bench 10000000 \
 	    $(WINDOWS_BUILD)/quarn2dif-batch.exe $(WINDOWS_BUILD)/bench/floor.exe; \
+	  for rows in 1000000 10000000; do \
+	    WINEPREFIX=$(CURDIR)/$(WINDOWS_BUILD)/wine WINEDEBUG=-all wine $(WINDOWS_BUILD)/bench/preview_bench.exe $$rows; \
+	  done; \
 	  bash tests/support/wine_cleanup.sh $(CURDIR)/$(WINDOWS_BUILD)/wine; \
 	  ./$(BUILD)/bench/export_bench 1000000; \
-	  ./$(BUILD)/bench/window_bench 1000000
+	  for rows in 1000000 10000000; do \
+	    ./$(BUILD)/bench/preview_bench $$rows; \
+	    ./$(BUILD)/bench/window_bench $$rows; \
+	  done
 
 # What LibreOffice Calc and Gnumeric make of the DIF files, as one table (the
 # README's "Opening the files"); installs both programs, so not part of make test.

@@ -26,7 +26,7 @@ done
 # The README in each package's doc folder, with every file it links to.
 for doc in "$root/share/doc/quarn2dif" "$root/share/doc/quarn2dif-batch"; do
   [ -e "$doc/README.md" ] || fail "missing $doc/README.md"
-  for link in $(grep -o '](docs/[^)]*)' "$doc/README.md" | sed 's/^](//; s/)$//' | sort -u); do
+  for link in $(grep -o '](docs/[^)]*)' "$doc/README.md" | sed 's/^](//; s/)$//; s/#.*//' | sort -u); do
     [ -e "$doc/$link" ] || fail "$doc/README.md links to $link, which is not installed"
   done
 done
