@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/several_logs.h"
+#include "system/utf.h"
 
 namespace {
 
@@ -258,7 +259,9 @@ void WindowClosed(WindowPresenter& p) {
 
 namespace {
 
-void PreviewDataRead(WindowPresenter& p, std::shared_ptr<const PreviewData> data) {
+void PreviewDataRead(WindowPresenter& p, int log, std::shared_ptr<const PreviewData> data) {
+  if (log != p.PreviewAsked) return;  // another log was asked for meanwhile
+  p.PreviewLog = log;
   p.Preview = std::move(data);
   for (int k = 1; k <= RowCount(p.State); ++k) {
     MarkRange(p, kMinFieldBase + k);
@@ -267,22 +270,54 @@ void PreviewDataRead(WindowPresenter& p, std::shared_ptr<const PreviewData> data
   PreviewChanged(p);
 }
 
-}  // namespace
-
-void StartPreviewData(WindowPresenter& p) {
-  const auto read = [&p] {
+// The data of log: the first from its rows in memory, a later one from its
+// file, its header naming the channels of a copy of the table.
+std::shared_ptr<const PreviewData> ReadPreviewData(WindowPresenter& p, int log, ChannelTable names) {
+  if (log == 0) {
     return std::make_shared<const PreviewData>(
         BuildPreviewData(p.State.Log.LogRows, p.State.Log.ColumnCount, p.StopPreview));
-  };
+  }
+  LogData other;
+  if (!ReadLog(p.State.MoreLogs[static_cast<size_t>(log - 1)], other, names)) {
+    return std::make_shared<const PreviewData>();  // no rows: drawn empty
+  }
+  return std::make_shared<const PreviewData>(BuildPreviewData(other.LogRows, other.ColumnCount, p.StopPreview));
+}
+
+void ReadPreview(WindowPresenter& p, int log) {
+  p.PreviewAsked = log;
   if (!p.View.Post) {
-    PreviewDataRead(p, read());
+    PreviewDataRead(p, log, ReadPreviewData(p, log, p.State.Table));
     return;
   }
-  p.PreviewJob.Start([&p, read] {
-    std::shared_ptr<const PreviewData> data = read();
+  // The table is copied here: the window's clicks change it meanwhile.
+  p.PreviewJob.Start([&p, log, names = p.State.Table] {
+    std::shared_ptr<const PreviewData> data = ReadPreviewData(p, log, names);
     // Given up, the window may be gone: nothing is posted to it.
-    if (data->Complete) p.View.Post([&p, data] { PreviewDataRead(p, data); });
+    if (!p.StopPreview.load()) p.View.Post([&p, log, data] { PreviewDataRead(p, log, data); });
   });
+}
+
+}  // namespace
+
+void StartPreviewData(WindowPresenter& p) { ReadPreview(p, 0); }
+
+void StepPreview(WindowPresenter& p, int by) {
+  const int log = std::clamp(p.PreviewAsked + by, 0, static_cast<int>(p.State.MoreLogs.size()));
+  // From "Convert" on, the export reads the later logs into the state.
+  if (log == p.PreviewAsked || p.Busy) return;
+  ReadPreview(p, log);
+}
+
+std::u16string PreviewWindowTitle(const WindowPresenter& p) {
+  const std::u16string& path =
+      p.PreviewLog == 0 ? p.State.LogPath : p.State.MoreLogs[static_cast<size_t>(p.PreviewLog - 1)];
+  std::u16string title = PreviewTitle(path);
+  if (!p.State.MoreLogs.empty()) {
+    title += u" (" + Utf8ToUtf16(std::to_string(p.PreviewLog + 1)) + u" of " +
+             Utf8ToUtf16(std::to_string(p.State.MoreLogs.size() + 1)) + u")";
+  }
+  return title;
 }
 
 void PreviewKey(WindowPresenter& p) {
@@ -318,6 +353,9 @@ void Forward(WindowPresenter& p, const WindowEvent& e) {
       break;
     case WindowEvent::Kind::Preview:
       PreviewKey(p);
+      break;
+    case WindowEvent::Kind::PreviewStep:
+      StepPreview(p, e.Id);
       break;
   }
 }

@@ -63,6 +63,8 @@ struct WindowPresenter {
   // The preview's data, read beside the window from the first log's rows;
   // null until it is read. The window never waits for it.
   std::shared_ptr<const PreviewData> Preview{};
+  int PreviewLog = 0;    // which log of the run it shows: 0 the first, i the ith of MoreLogs
+  int PreviewAsked = 0;  // the last one asked for; a read for another one is not shown
   std::atomic<bool> StopPreview{false};
   JobBehind PreviewJob{};  // given up and waited for before the presenter goes
 
@@ -83,6 +85,11 @@ void ColourKey(WindowPresenter& p, int id);
 void StartPreviewData(WindowPresenter& p);
 // F5 or "Preview" in the window's menu: the preview opens.
 void PreviewKey(WindowPresenter& p);
+// Page Down (by +1) or Page Up (-1) in the preview: the next or the previous
+// log of the run, read from its file beside the window.
+void StepPreview(WindowPresenter& p, int by);
+// The preview window's title: "Preview: run 2.csv (2 of 3)".
+std::u16string PreviewWindowTitle(const WindowPresenter& p);
 // Every row as it now reads, for the preview: the texts as typed.
 std::vector<PreviewChannel> PreviewChannels(const WindowPresenter& p);
 // Escape anywhere in the window: it closes, as its close button does.
@@ -94,14 +101,14 @@ void WindowClosed(WindowPresenter& p);
 // What the user did to a window, as the window hands it on: each window's
 // test checks that its controls forward these, and nothing more.
 struct WindowEvent {
-  enum class Kind { Click, Edit, ColourKey, Escape, Closed, Preview };
+  enum class Kind { Click, Edit, ColourKey, Escape, Closed, Preview, PreviewStep };
   Kind What = Kind::Click;
-  int Id = 0;            // the control of a click, an edit or a colour key
+  int Id = 0;            // the control of a click, an edit or a colour key; a step's +1 or -1
   bool Checked = false;  // a box's click: as the box now shows
   bool operator==(const WindowEvent&) const = default;
 };
 // Hands the event to ControlClicked, TextEdited, ColourKey, EscapeKey,
-// WindowClosed or PreviewKey.
+// WindowClosed, PreviewKey or StepPreview.
 void Forward(WindowPresenter& p, const WindowEvent& e);
 // The export's progress: drawn at most every 50 ms, and always at maximum.
 void ReportProgress(WindowPresenter& p, int32_t position, int32_t maximum);

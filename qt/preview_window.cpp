@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QTextOption>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "app/preview_raster.h"
 #include "app/window_layout.h"
@@ -83,9 +84,9 @@ void PaintShapes(QPainter& painter, const std::vector<PreviewShape>& shapes, QSi
   painter.drawImage(0, 0, image);
 }
 
-PreviewWindow::PreviewWindow(const WindowPresenter& presenter) : QWidget(nullptr), presenter_(presenter) {
+PreviewWindow::PreviewWindow(const WindowPresenter& presenter, std::function<void(const WindowEvent&)> events)
+    : QWidget(nullptr), presenter_(presenter), events_(std::move(events)) {
   InstallAccessibility();
-  setWindowTitle(ToQString(PreviewTitle(presenter.State.LogPath)));
   QFont compact = font();
   compact.setPixelSize(11);
   setFont(compact);
@@ -98,6 +99,7 @@ PreviewWindow::PreviewWindow(const WindowPresenter& presenter) : QWidget(nullptr
 }
 
 void PreviewWindow::Changed() {
+  setWindowTitle(ToQString(PreviewWindowTitle(presenter_)));
   PlaceItems();
   list_->update();
 }
@@ -128,7 +130,11 @@ void PreviewWindow::PlaceItems() {
 
 void PreviewWindow::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape) {
-    close();
+    hide();
+    return;
+  }
+  if (event->key() == Qt::Key_PageDown || event->key() == Qt::Key_PageUp) {
+    events_({WindowEvent::Kind::PreviewStep, event->key() == Qt::Key_PageDown ? 1 : -1});
     return;
   }
   QWidget::keyPressEvent(event);

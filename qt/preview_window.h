@@ -4,13 +4,15 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <vector>
 
 #include "app/window_presenter.h"
 
 class PreviewWindow : public QWidget {
  public:
-  explicit PreviewWindow(const WindowPresenter& presenter);
+  // events takes what the user does in it, as the settings window's controls' events.
+  PreviewWindow(const WindowPresenter& presenter, std::function<void(const WindowEvent&)> events);
 
   // The rows or the data changed: painted anew, the channels named anew.
   void Changed();
@@ -18,13 +20,15 @@ class PreviewWindow : public QWidget {
   const std::vector<QWidget*>& Items() const { return items_; }
 
  protected:
-  void keyPressEvent(QKeyEvent* event) override;  // Escape closes it
+  // Escape closes it; Page Down and Page Up step through the run's logs.
+  void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
   void PlaceItems();
 
   const WindowPresenter& presenter_;
+  std::function<void(const WindowEvent&)> events_;
   QWidget* list_ = nullptr;
   std::vector<QWidget*> items_;
 };

@@ -180,7 +180,9 @@ WindowView SettingsWindow::MakeView() {
     QMetaObject::invokeMethod(this, std::move(job), Qt::QueuedConnection);
   };
   view.OpenPreview = [this] {
-    if (!preview_) preview_ = std::make_unique<PreviewWindow>(presenter_);
+    if (!preview_) {
+      preview_ = std::make_unique<PreviewWindow>(presenter_, [this](const WindowEvent& e) { events_(e); });
+    }
     preview_->show();
     preview_->raise();
     preview_->activateWindow();

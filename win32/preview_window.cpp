@@ -1,5 +1,6 @@
 #include "win32/preview_window.h"
 
+#include <utility>
 #include <vector>
 
 #include "app/preview_raster.h"
@@ -87,7 +88,9 @@ void PaintShapes(HDC dc, const std::vector<PreviewShape>& shapes, int width, int
   DeleteDC(memory);
 }
 
-PreviewWindow::PreviewWindow(const WindowPresenter& presenter, HWND owner, UINT dpi) : presenter_(presenter) {
+PreviewWindow::PreviewWindow(const WindowPresenter& presenter, HWND owner, UINT dpi,
+                             std::function<void(const WindowEvent&)> events)
+    : presenter_(presenter), events_(std::move(events)) {
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   if (!RegisterClasses(instance, Procedure)) return;
   const int width = MulDiv(800, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI);
@@ -117,6 +120,7 @@ void PreviewWindow::Show() {
 }
 
 void PreviewWindow::Changed() {
+  SetWindowTextW(window_, Wide(PreviewWindowTitle(presenter_)).c_str());
   PlaceItems();
   InvalidateRect(window_, nullptr, FALSE);
 }
@@ -178,6 +182,10 @@ void PreviewWindow::Paint() {
 
 bool PreviewWindow::TakeMessage(MSG& message) {
   if (window_ == nullptr || (message.hwnd != window_ && GetParent(message.hwnd) != window_)) return false;
+  if (message.message == WM_KEYDOWN && (message.wParam == VK_NEXT || message.wParam == VK_PRIOR)) {
+    events_({WindowEvent::Kind::PreviewStep, message.wParam == VK_NEXT ? 1 : -1});
+    return true;
+  }
   return IsDialogMessageW(window_, &message) != FALSE;
 }
 

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <vector>
 
 #include "app/window_presenter.h"
@@ -13,7 +14,8 @@
 
 class PreviewWindow {
  public:
-  PreviewWindow(const WindowPresenter& presenter, HWND owner, UINT dpi);
+  // events takes what the user does in it, as the settings window's controls' events.
+  PreviewWindow(const WindowPresenter& presenter, HWND owner, UINT dpi, std::function<void(const WindowEvent&)> events);
   ~PreviewWindow();
   PreviewWindow(const PreviewWindow&) = delete;
   PreviewWindow& operator=(const PreviewWindow&) = delete;
@@ -23,7 +25,8 @@ class PreviewWindow {
   void Show();
   // The rows or the data changed: painted anew, the channels named anew.
   void Changed();
-  // Tab, Shift+Tab and Escape in the preview, as in a dialog; true when taken.
+  // Tab, Shift+Tab and Escape in the preview, as in a dialog, and Page Down
+  // and Page Up, which step through the run's logs; true when taken.
   bool TakeMessage(MSG& message);
   // The items over the bands, one per ticked channel, in order.
   const std::vector<HWND>& Items() const { return items_; }
@@ -37,6 +40,7 @@ class PreviewWindow {
   void PlaceItems();
 
   const WindowPresenter& presenter_;
+  std::function<void(const WindowEvent&)> events_;
   HWND window_ = nullptr;
   HFONT font_ = nullptr;
   std::vector<HWND> items_;

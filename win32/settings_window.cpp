@@ -354,7 +354,10 @@ WindowView SettingsWindow::MakeView() {
   };
   view.ShowMessage = [this](const std::u16string& message) { ActiveDialogs().ShowMessage(window_, message); };
   view.OpenPreview = [this] {
-    if (!preview_) preview_ = std::make_unique<PreviewWindow>(presenter_, window_, dpi_);
+    if (!preview_) {
+      preview_ =
+          std::make_unique<PreviewWindow>(presenter_, window_, dpi_, [this](const WindowEvent& e) { events_(e); });
+    }
     preview_->Show();
   };
   view.PreviewChanged = [this] {

@@ -411,6 +411,44 @@ TEST(WindowPresenter, ThePreviewsDataIsReadBesideTheLoop) {
   while (w.Seen.Closes == 0) ASSERT_TRUE(loop.RunPosted()) << "the export never ended";
 }
 
+// Page Down and Page Up step through the run's logs, each later one read
+// from its file; the title says which; only the last asked for is shown.
+TEST(WindowPresenter, ThePreviewStepsThroughTheRunsLogs) {
+  Opened w;
+  WriteBytes(w.Dir.File("two.csv"), "\"Time\",\"A\"\r\n12:00:00.000,7\r\n12:00:01.000,9\r\n12:00:02.000,8\r\n");
+  w.State.MoreLogs = {Utf8ToUtf16(w.Dir.File("two.csv")), Utf8ToUtf16(w.Dir.File("gone.csv"))};
+  StartPreviewData(w.Presenter);
+  EXPECT_EQ(PreviewWindowTitle(w.Presenter), u"Preview: log.csv (1 of 3)");
+  StepPreview(w.Presenter, -1);  // no log before the first
+  EXPECT_EQ(w.Presenter.PreviewLog, 0);
+
+  Forward(w.Presenter, {WindowEvent::Kind::PreviewStep, 1});
+  EXPECT_EQ(PreviewWindowTitle(w.Presenter), u"Preview: two.csv (2 of 3)");
+  ASSERT_NE(w.Presenter.Preview, nullptr);
+  EXPECT_EQ(w.Presenter.Preview->Rows, 2);  // its last line is never used
+  EXPECT_EQ(DataRangeText(w.Presenter.Preview->Channel(1)), u"in this log: 7 to 9");
+  EXPECT_EQ(w.Seen.Marks[kMaxFieldBase + 1], u"in this log: 7 to 9");
+  EXPECT_EQ(w.State.Table[1].Name, u"Lambda");  // the window's table is not the later log's
+
+  StepPreview(w.Presenter, 1);  // a log that cannot be read: drawn empty
+  EXPECT_EQ(PreviewWindowTitle(w.Presenter), u"Preview: gone.csv (3 of 3)");
+  EXPECT_EQ(w.Presenter.Preview->Rows, 0);
+  StepPreview(w.Presenter, 1);
+  EXPECT_EQ(w.Presenter.PreviewLog, 2);
+
+  // Beside the loop, a step asked for before the last one came is not shown.
+  Loop loop;
+  w.Presenter.View.Post = [&loop](std::function<void()> job) { loop.Post(std::move(job)); };
+  StepPreview(w.Presenter, -1);
+  StepPreview(w.Presenter, -1);
+  while (w.Presenter.PreviewLog != 0) ASSERT_TRUE(loop.RunPosted()) << "the first log's data never came";
+  EXPECT_EQ(w.Presenter.Preview->Rows, static_cast<int64_t>(w.State.Log.LogRows.size()));
+  ControlClicked(w.Presenter, kConvertButtonId);
+  StepPreview(w.Presenter, 1);  // the export reads the later logs now
+  EXPECT_EQ(w.Presenter.PreviewAsked, 0);
+  while (w.Seen.Closes == 0) ASSERT_TRUE(loop.RunPosted()) << "the export never ended";
+}
+
 TEST(WindowPresenter, TheProgressBarIsDrawnSparingly) {
   Opened w;
   const auto start = std::chrono::steady_clock::now();

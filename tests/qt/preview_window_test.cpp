@@ -13,6 +13,7 @@
 
 #include "qt/color_swatch.h"
 #include "qt/preview_window.h"
+#include "support/window_events.h"
 #include "window_harness.h"
 
 namespace {
@@ -71,7 +72,7 @@ TEST(PreviewWindow, PaintsEachChannelAndFollowsEditsAtOnce) {
 }
 
 // A list of channels, each item read with its summary; Tab goes from one to
-// the next; Escape closes the preview.
+// the next; Page Down and Up step through the logs; Escape closes the preview.
 TEST(PreviewWindow, AListOfChannelsReachedByKeyboard) {
   OpenPreview w;
   QWidget* first = w.Preview->Items()[0];
@@ -86,6 +87,13 @@ TEST(PreviewWindow, AListOfChannelsReachedByKeyboard) {
   first->setFocus();
   QTest::keyClick(first, Qt::Key_Tab);
   EXPECT_EQ(QApplication::focusWidget(), w.Preview->Items()[1]);
+  // Page Down and Page Up step through the run's logs, as the presenter does it.
+  EventRecord events;
+  w.Settings.Window->SendEventsTo(events.Taker());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageUp);
+  EXPECT_EQ(events.Take(),
+            (std::vector<WindowEvent>{{WindowEvent::Kind::PreviewStep, 1}, {WindowEvent::Kind::PreviewStep, -1}}));
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
   EXPECT_FALSE(w.Preview->isVisible());
 }

@@ -7,6 +7,7 @@
 
 #include <set>
 
+#include "support/window_events.h"
 #include "window_harness.h"
 
 namespace {
@@ -73,7 +74,7 @@ TEST(Win32Preview, PaintsEachChannelAndFollowsEditsAtOnce) {
 }
 
 // A list of channels, each item read with its summary; Tab goes from one to
-// the next; Escape hides the preview.
+// the next; Page Down and Up step through the logs; Escape hides the preview.
 TEST(Win32Preview, AListOfChannelsAScreenReaderReads) {
   OpenPreview w;
   EXPECT_EQ(ReadAccessible(w.Preview->Handle()).Role, ROLE_SYSTEM_LIST);
@@ -85,6 +86,14 @@ TEST(Win32Preview, AListOfChannelsAScreenReaderReads) {
 
   const HWND preview = w.Preview->Handle();
   EXPECT_EQ(GetNextDlgTabItem(preview, w.Preview->Items()[0], FALSE), w.Preview->Items()[1]);
+  EventRecord events;
+  w.Settings.Window->SendEventsTo(events.Taker());
+  for (const WPARAM key : {WPARAM{VK_NEXT}, WPARAM{VK_PRIOR}}) {
+    MSG page{w.Preview->Items()[1], WM_KEYDOWN, key, 0, 0, {}};
+    EXPECT_TRUE(w.Preview->TakeMessage(page));
+  }
+  EXPECT_EQ(events.Take(),
+            (std::vector<WindowEvent>{{WindowEvent::Kind::PreviewStep, 1}, {WindowEvent::Kind::PreviewStep, -1}}));
   MSG escape{w.Preview->Items()[0], WM_KEYDOWN, VK_ESCAPE, 0, 0, {}};
   EXPECT_TRUE(w.Preview->TakeMessage(escape));
   EXPECT_EQ(IsWindowVisible(preview), 0);
