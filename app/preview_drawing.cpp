@@ -12,15 +12,14 @@
 
 namespace {
 
-PreviewShape Fill(int left, int top, int right, int bottom, int32_t color) {
-  return {PreviewShape::Kind::Fill, left, top, right, bottom, color, {}, false};
+PreviewShape Fill(int x1, int y1, int x2, int y2, int32_t color) {
+  return {PreviewShape::Kind::Fill, x1, y1, x2, y2, color, {}, false};
 }
 PreviewShape Line(int x1, int y1, int x2, int y2, int32_t color) {
   return {PreviewShape::Kind::Line, x1, y1, x2, y2, color, {}, false};
 }
-PreviewShape Text(int left, int top, int right, int bottom, int32_t color, std::u16string text,
-                  bool alignRight = false) {
-  return {PreviewShape::Kind::Text, left, top, right, bottom, color, std::move(text), alignRight};
+PreviewShape Text(int x1, int y1, int x2, int y2, int32_t color, std::u16string text, bool alignRight = false) {
+  return {PreviewShape::Kind::Text, x1, y1, x2, y2, color, std::move(text), alignRight};
 }
 
 // A range field's number; none for a text that is no number (the same

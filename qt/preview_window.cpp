@@ -85,12 +85,11 @@ void PaintShapes(QPainter& painter, const std::vector<PreviewShape>& shapes, QSi
 }
 
 PreviewWindow::PreviewWindow(const WindowPresenter& presenter, std::function<void(const WindowEvent&)> events)
-    : QWidget(nullptr), presenter_(presenter), events_(std::move(events)) {
+    : QWidget(nullptr), presenter_(presenter), events_(std::move(events)), list_(new PreviewList(presenter, this)) {
   InstallAccessibility();
   QFont compact = font();
   compact.setPixelSize(11);
   setFont(compact);
-  list_ = new PreviewList(presenter, this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(list_);

@@ -201,7 +201,7 @@ TEST(PreviewDrawing, BandsShareTheHeightAndNewFilesAreMarked) {
 TEST(PreviewRaster, FillsAndStraightLinesGoIntoThePixels) {
   constexpr int kWidth = 6;
   constexpr int kHeight = 4;
-  std::vector<uint32_t> pixels(kWidth * kHeight, 0);
+  std::vector<uint32_t> pixels(size_t{kWidth} * kHeight, 0);
   const std::vector<PreviewShape> shapes = {
       {PreviewShape::Kind::Fill, -5, -5, 50, 50, 0x00FFFFFF, {}, false},  // beyond every edge
       {PreviewShape::Kind::Line, 1, 3, 1, 1, 0x000000FF, {}, false},      // red, upright, drawn upwards
@@ -210,7 +210,10 @@ TEST(PreviewRaster, FillsAndStraightLinesGoIntoThePixels) {
       {PreviewShape::Kind::Text, 0, 0, 6, 4, 0, u"left to the window", false},
   };
   EXPECT_TRUE(RasterizeShapes(shapes, pixels.data(), kWidth, kHeight, kWidth));
-  const uint32_t w = 0xFFFFFFFF, r = 0xFFFF0000, b = 0xFF0000FF, g = 0xFF00FF00;
+  const uint32_t w = 0xFFFFFFFF;
+  const uint32_t r = 0xFFFF0000;
+  const uint32_t b = 0xFF0000FF;
+  const uint32_t g = 0xFF00FF00;
   EXPECT_EQ(pixels, (std::vector<uint32_t>{w, w, w, b, b, b,  //
                                            w, r, w, w, w, w,  //
                                            w, r, w, w, g, g,  //

@@ -37,18 +37,21 @@ std::set<QRgb> ColoursOf(QWidget* window) {
 
 QAccessibleInterface* Accessible(QWidget* w) { return QAccessible::queryAccessibleInterface(w); }
 
-// Opened by the presenter's call, over the data read beside the window.
+// The preview opened by the presenter's call, once the data read beside the
+// window has come.
+PreviewWindow* OpenedPreview(const OpenWindow& settings) {
+  settings.Window->View().OpenPreview();
+  PreviewWindow* preview = settings.Window->Preview();
+  EXPECT_TRUE(Eventually([preview] {
+    return preview->Items().size() == 3 &&
+           preview->Items()[0]->accessibleName().contains(QStringLiteral("in this log"));
+  })) << "the data never came";
+  return preview;
+}
+
 struct OpenPreview {
   OpenWindow Settings{{"Lambda", "RPM", "MAP"}, 200};
-  PreviewWindow* Preview = nullptr;
-  OpenPreview() {
-    Settings.Window->View().OpenPreview();
-    Preview = Settings.Window->Preview();
-    EXPECT_TRUE(Eventually([this] {
-      return Preview->Items().size() == 3 &&
-             Preview->Items()[0]->accessibleName().contains(QStringLiteral("in this log"));
-    })) << "the data never came";
-  }
+  PreviewWindow* Preview = OpenedPreview(Settings);
 };
 
 TEST(PreviewWindow, PaintsEachChannelAndFollowsEditsAtOnce) {

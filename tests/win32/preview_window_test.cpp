@@ -38,20 +38,23 @@ std::set<int32_t> ColoursOf(const PreviewWindow& preview, int width, int height)
   return colours;
 }
 
-// Opened by the presenter's call, over the data read beside the window.
+// The preview opened by the presenter's call, once the data read beside the
+// window has come.
+PreviewWindow* OpenedPreview(const OpenWindow& settings) {
+  settings.Window->View().OpenPreview();
+  PreviewWindow* preview = settings.Window->Preview();
+  const auto read = [preview] {
+    return preview->Items().size() == 3 &&
+           ReadAccessible(preview->Items()[0]).Name.find(L"in this log") != std::wstring::npos;
+  };
+  RunLoopUntil(read);
+  EXPECT_TRUE(read()) << "the data never came";
+  return preview;
+}
+
 struct OpenPreview {
   OpenWindow Settings{3, 200};
-  PreviewWindow* Preview = nullptr;
-  OpenPreview() {
-    Settings.Window->View().OpenPreview();
-    Preview = Settings.Window->Preview();
-    RunLoopUntil([this] {
-      return Preview->Items().size() == 3 &&
-             ReadAccessible(Preview->Items()[0]).Name.find(L"in this log") != std::wstring::npos;
-    });
-    EXPECT_NE(ReadAccessible(Preview->Items()[0]).Name.find(L"in this log"), std::wstring::npos)
-        << "the data never came";
-  }
+  PreviewWindow* Preview = OpenedPreview(Settings);
 };
 
 TEST(Win32Preview, PaintsEachChannelAndFollowsEditsAtOnce) {
