@@ -301,6 +301,35 @@ void SettingsWindow::OnCommand(int id, int code, HWND from) {
   }
 }
 
+// A Min or Max field marked or not, and its tooltip: why it is marked, the log's range.
+void SettingsWindow::MarkField(int id, bool marked, const std::u16string& tip) {
+  HWND field = Control(id);
+  if (marked != marked_.contains(id)) {
+    if (marked) {
+      marked_.insert(id);
+    } else {
+      marked_.erase(id);
+    }
+    InvalidateRect(field, nullptr, TRUE);
+  }
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  tool.hwnd = window_;
+  tool.uId = reinterpret_cast<UINT_PTR>(field);
+  const bool hadTip = tips_.contains(id);
+  if (tip.empty()) {
+    if (!hadTip) return;
+    tips_.erase(id);
+    SendMessageW(fieldTip_, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  } else {
+    std::wstring& text = tips_[id];
+    text = Wide(tip);
+    tool.lpszText = text.data();
+    SendMessageW(fieldTip_, hadTip ? TTM_UPDATETIPTEXTW : TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+  }
+}
+
 // What the presenter draws and reads, control by control.
 WindowView SettingsWindow::MakeView() {
   WindowView view;
@@ -321,33 +350,7 @@ WindowView SettingsWindow::MakeView() {
   view.NameControl = [this](int id, const std::u16string& name) { names_.Name(Control(id), Wide(name)); };
   view.Describe = [this](int id, const std::u16string& text) { names_.Describe(Control(id), Wide(text)); };
   view.Announce = [this](const std::u16string& text) { names_.Announce(announcer_, Wide(text)); };
-  view.MarkField = [this](int id, bool marked, const std::u16string& tip) {
-    HWND field = Control(id);
-    if (marked != marked_.contains(id)) {
-      if (marked) {
-        marked_.insert(id);
-      } else {
-        marked_.erase(id);
-      }
-      InvalidateRect(field, nullptr, TRUE);
-    }
-    TTTOOLINFOW tool{};
-    tool.cbSize = sizeof tool;
-    tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    tool.hwnd = window_;
-    tool.uId = reinterpret_cast<UINT_PTR>(field);
-    const bool hadTip = tips_.contains(id);
-    if (tip.empty()) {
-      if (!hadTip) return;
-      tips_.erase(id);
-      SendMessageW(fieldTip_, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-    } else {
-      std::wstring& text = tips_[id];
-      text = Wide(tip);
-      tool.lpszText = text.data();
-      SendMessageW(fieldTip_, hadTip ? TTM_UPDATETIPTEXTW : TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
-    }
-  };
+  view.MarkField = [this](int id, bool marked, const std::u16string& tip) { MarkField(id, marked, tip); };
   view.SetEnabled = [this](int id, bool enabled) { EnableWindow(Control(id), enabled ? TRUE : FALSE); };
   view.PickColor = [this](int32_t current, const std::u16string& title) {
     return ActiveDialogs().PickColor(window_, current, title);

@@ -69,6 +69,7 @@ class SettingsWindow {
   void ShowColor(int k, int32_t color);
   void OnCommand(int id, int code, HWND from);
   void ContextMenu(LPARAM at);
+  void MarkField(int id, bool marked, const std::u16string& tip);
   WindowView MakeView();
 
   void RunJobs();
