@@ -65,10 +65,6 @@ Scale ScaleOf(const ChannelValues& values, const PreviewChannel& c) {
 
 std::u16string NameOf(const PreviewChannel& c) { return c.Name.empty() ? std::u16string(u"unnamed") : c.Name; }
 
-int EnabledCount(const std::vector<PreviewChannel>& channels) {
-  return static_cast<int>(std::count_if(channels.begin(), channels.end(), [](const auto& c) { return c.Enabled; }));
-}
-
 // Where the export starts a new file: a line through every band, numbered.
 void DrawFileBoundaries(std::vector<PreviewShape>& out, const PreviewData& data, int width, int plotBottom) {
   for (int64_t row = kRowsPerFile, file = 2; row < data.Rows; row += kRowsPerFile, ++file) {
@@ -122,10 +118,18 @@ void DrawChannelData(std::vector<PreviewShape>& out, const PreviewData& data, co
 
 }  // namespace
 
-Band BandOf(int n, int enabledCount, int height) {
+Band BandOf(int n, int count, int height) {
   const int plot = std::max(height - kPreviewAxisHeight, 0);
-  if (enabledCount <= 0) return {};
-  return {n * plot / enabledCount, (n + 1) * plot / enabledCount};
+  if (count <= 0) return {};
+  return {n * plot / count, (n + 1) * plot / count};
+}
+
+std::vector<PreviewChannel> DrawnChannels(const PreviewData& data, const std::vector<PreviewChannel>& channels) {
+  std::vector<PreviewChannel> drawn;
+  for (const PreviewChannel& c : channels) {
+    if (c.Enabled && c.Slot >= 1 && c.Slot < data.ColumnCount) drawn.push_back(c);
+  }
+  return drawn;
 }
 
 std::vector<PreviewShape> DrawPreview(const PreviewData& data, const std::vector<PreviewChannel>& channels, int width,
@@ -134,12 +138,11 @@ std::vector<PreviewShape> DrawPreview(const PreviewData& data, const std::vector
   if (width <= 0 || height <= 0) return out;
   out.push_back(Fill(0, 0, width, height, 0x00FFFFFF));
   const int plotBottom = std::max(height - kPreviewAxisHeight, 0);
-  const int enabled = EnabledCount(channels);
   if (data.Rows > 0) DrawFileBoundaries(out, data, width, plotBottom);
-  int n = 0;
-  for (const PreviewChannel& c : channels) {
-    if (!c.Enabled || c.Slot < 1 || c.Slot >= data.ColumnCount) continue;
-    const Band band = BandOf(n++, enabled, height);
+  const std::vector<PreviewChannel> drawn = DrawnChannels(data, channels);
+  for (size_t n = 0; n < drawn.size(); ++n) {
+    const PreviewChannel& c = drawn[n];
+    const Band band = BandOf(static_cast<int>(n), static_cast<int>(drawn.size()), height);
     const int labelBottom = band.Top + kPreviewLabelHeight;
     out.push_back(Fill(4, band.Top + 4, 12, band.Top + 12, c.Color));
     out.push_back(Text(16, band.Top, width - 4, labelBottom, 0, ChannelLabel(data, c)));
@@ -148,8 +151,10 @@ std::vector<PreviewShape> DrawPreview(const PreviewData& data, const std::vector
     }
     out.push_back(Line(0, band.Bottom - 1, width - 1, band.Bottom - 1, kPreviewGrey));
   }
-  if (enabled == 0) {
-    out.push_back(Text(4, 0, width - 4, kPreviewLabelHeight, 0, u"No channel is ticked"));
+  if (drawn.empty()) {
+    const bool ticked = std::any_of(channels.begin(), channels.end(), [](const auto& c) { return c.Enabled; });
+    out.push_back(Text(4, 0, width - 4, kPreviewLabelHeight, 0,
+                       ticked ? u"No ticked channel is in this log" : u"No channel is ticked"));
   }
   DrawTimeAxis(out, data, width, plotBottom);
   return out;

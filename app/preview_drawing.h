@@ -42,15 +42,17 @@ inline constexpr int32_t kPreviewGrey = 0x00C0C0C0;
 inline constexpr int32_t kClipMarkColor = 0x000000FF;  // red: data beyond the range
 inline constexpr int kClipMarkHeight = 3;
 
+// The channels drawn, each in its band, in order: the ticked ones the log has.
+std::vector<PreviewChannel> DrawnChannels(const PreviewData& data, const std::vector<PreviewChannel>& channels);
 // Every shape, back to front, for a preview of width x height pixels.
 std::vector<PreviewShape> DrawPreview(const PreviewData& data, const std::vector<PreviewChannel>& channels, int width,
                                       int height);
-// The band of the nth enabled channel: its top and its bottom (exclusive).
+// The band of the nth of count drawn channels: its top and its bottom (exclusive).
 struct Band {
   int Top = 0;
   int Bottom = 0;
 };
-Band BandOf(int n, int enabledCount, int height);
+Band BandOf(int n, int count, int height);
 
 // "Lambda, 12 % above 1.5": the channel's name and what its range cuts off.
 std::u16string ChannelLabel(const PreviewData& data, const PreviewChannel& channel);

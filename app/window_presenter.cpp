@@ -137,9 +137,9 @@ void Convert(WindowPresenter& p) {
   if (p.Converted) return;
   p.Converted = true;
   BecomeBusy(p);
-  // The export reads the later logs into the state: the preview's reading of the first ends first.
+  // The export frees the first log's rows: the preview's reading ends first,
+  // waited for on the export's thread, not on the window's.
   p.StopPreview = true;
-  p.PreviewJob.Wait();
   std::vector<RowTexts> typed;
   for (int k = 1; k <= RowCount(p.State); ++k) {
     typed.push_back({p.View.Text(kNameFieldBase + k), p.View.Text(kUnitFieldBase + k), p.View.Text(kMinFieldBase + k),
@@ -159,6 +159,7 @@ void Convert(WindowPresenter& p) {
   // reader's calls included) while only the export touches the table.
   p.Exporting = true;
   p.Export.Start([&p, typed = std::move(typed), maximum] {
+    p.PreviewJob.Wait();
     int32_t last = 0;
     auto posted = std::chrono::steady_clock::time_point{};
     std::vector<LogProblem> problems;
@@ -259,8 +260,15 @@ void WindowClosed(WindowPresenter& p) {
 
 namespace {
 
+void ReadPreview(WindowPresenter& p, int log);
+
 void PreviewDataRead(WindowPresenter& p, int log, std::shared_ptr<const PreviewData> data) {
-  if (log != p.PreviewAsked) return;  // another log was asked for meanwhile
+  p.PreviewReading = false;
+  if (p.Busy) return;           // the export reads the later logs now
+  if (log != p.PreviewAsked) {  // another log was asked for meanwhile: it is read now
+    ReadPreview(p, p.PreviewAsked);
+    return;
+  }
   p.PreviewLog = log;
   p.Preview = std::move(data);
   for (int k = 1; k <= RowCount(p.State); ++k) {
@@ -291,6 +299,7 @@ void ReadPreview(WindowPresenter& p, int log) {
     return;
   }
   // The table is copied here: the window's clicks change it meanwhile.
+  p.PreviewReading = true;
   p.PreviewJob.Start([&p, log, names = p.State.Table] {
     std::shared_ptr<const PreviewData> data = ReadPreviewData(p, log, names);
     // Given up, the window may be gone: nothing is posted to it.
@@ -306,7 +315,24 @@ void StepPreview(WindowPresenter& p, int by) {
   const int log = std::clamp(p.PreviewAsked + by, 0, static_cast<int>(p.State.MoreLogs.size()));
   // From "Convert" on, the export reads the later logs into the state.
   if (log == p.PreviewAsked || p.Busy) return;
+  if (p.PreviewReading) {
+    p.PreviewAsked = log;  // read once the read in hand has come back: the window never waits for it
+    return;
+  }
   ReadPreview(p, log);
+}
+
+std::vector<std::u16string> PreviewItemNames(const WindowPresenter& p) {
+  std::vector<std::u16string> names;
+  const std::vector<PreviewChannel> rows = PreviewChannels(p);
+  if (!p.Preview) {
+    for (const PreviewChannel& c : rows) {
+      if (c.Enabled) names.push_back(c.Name);
+    }
+    return names;
+  }
+  for (const PreviewChannel& c : DrawnChannels(*p.Preview, rows)) names.push_back(ChannelSummary(*p.Preview, c));
+  return names;
 }
 
 std::u16string PreviewWindowTitle(const WindowPresenter& p) {

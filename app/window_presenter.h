@@ -63,8 +63,9 @@ struct WindowPresenter {
   // The preview's data, read beside the window from the first log's rows;
   // null until it is read. The window never waits for it.
   std::shared_ptr<const PreviewData> Preview{};
-  int PreviewLog = 0;    // which log of the run it shows: 0 the first, i the ith of MoreLogs
-  int PreviewAsked = 0;  // the last one asked for; a read for another one is not shown
+  int PreviewLog = 0;           // which log of the run it shows: 0 the first, i the ith of MoreLogs
+  int PreviewAsked = 0;         // the last one asked for; a read for another one is not shown
+  bool PreviewReading = false;  // a read is in hand: a step waits for it, the window does not
   std::atomic<bool> StopPreview{false};
   JobBehind PreviewJob{};  // given up and waited for before the presenter goes
 
@@ -88,6 +89,9 @@ void PreviewKey(WindowPresenter& p);
 // Page Down (by +1) or Page Up (-1) in the preview: the next or the previous
 // log of the run, read from its file beside the window.
 void StepPreview(WindowPresenter& p, int by);
+// What a screen reader reads of each band of the preview, in order: the
+// channel's summary, or its name until the log's values are read.
+std::vector<std::u16string> PreviewItemNames(const WindowPresenter& p);
 // The preview window's title: "Preview: run 2.csv (2 of 3)".
 std::u16string PreviewWindowTitle(const WindowPresenter& p);
 // Every row as it now reads, for the preview: the texts as typed.

@@ -106,24 +106,20 @@ void PreviewWindow::Changed() {
 // One focusable item over each ticked channel's band, named with its
 // summary; Tab goes from one to the next.
 void PreviewWindow::PlaceItems() {
-  std::vector<PreviewChannel> ticked;
-  for (const PreviewChannel& c : PreviewChannels(presenter_)) {
-    if (c.Enabled) ticked.push_back(c);
-  }
-  while (items_.size() > ticked.size()) {
+  const std::vector<std::u16string> names = PreviewItemNames(presenter_);
+  while (items_.size() > names.size()) {
     delete items_.back();
     items_.pop_back();
   }
-  while (items_.size() < ticked.size()) {
+  while (items_.size() < names.size()) {
     auto* item = new ChannelItem(list_);
     item->show();
     items_.push_back(item);
   }
-  for (size_t n = 0; n < ticked.size(); ++n) {
-    const Band band = BandOf(static_cast<int>(n), static_cast<int>(ticked.size()), list_->height());
+  for (size_t n = 0; n < names.size(); ++n) {
+    const Band band = BandOf(static_cast<int>(n), static_cast<int>(names.size()), list_->height());
     items_[n]->setGeometry(0, band.Top, list_->width(), band.Bottom - band.Top);
-    items_[n]->setAccessibleName(presenter_.Preview ? ToQString(ChannelSummary(*presenter_.Preview, ticked[n]))
-                                                    : ToQString(ticked[n].Name));
+    items_[n]->setAccessibleName(ToQString(names[n]));
   }
 }
 

@@ -128,15 +128,12 @@ void PreviewWindow::Changed() {
 // One item over each ticked channel's band, a tab stop named with its
 // summary.
 void PreviewWindow::PlaceItems() {
-  std::vector<PreviewChannel> ticked;
-  for (const PreviewChannel& c : PreviewChannels(presenter_)) {
-    if (c.Enabled) ticked.push_back(c);
-  }
-  while (items_.size() > ticked.size()) {
+  const std::vector<std::u16string> names = PreviewItemNames(presenter_);
+  while (items_.size() > names.size()) {
     DestroyWindow(items_.back());
     items_.pop_back();
   }
-  while (items_.size() < ticked.size()) {
+  while (items_.size() < names.size()) {
     HWND item = CreateWindowExW(WS_EX_TRANSPARENT, kItemClassName, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 0, 0,
                                 window_, nullptr, GetModuleHandleW(nullptr), nullptr);
     names_.Attach(item, AccessibleRole::ListItem);
@@ -144,10 +141,10 @@ void PreviewWindow::PlaceItems() {
   }
   RECT client{};
   GetClientRect(window_, &client);
-  for (size_t n = 0; n < ticked.size(); ++n) {
-    const Band band = BandOf(static_cast<int>(n), static_cast<int>(ticked.size()), client.bottom);
+  for (size_t n = 0; n < names.size(); ++n) {
+    const Band band = BandOf(static_cast<int>(n), static_cast<int>(names.size()), client.bottom);
     SetWindowPos(items_[n], nullptr, 0, band.Top, client.right, band.Bottom - band.Top, SWP_NOZORDER | SWP_NOACTIVATE);
-    names_.Name(items_[n], Wide(presenter_.Preview ? ChannelSummary(*presenter_.Preview, ticked[n]) : ticked[n].Name));
+    names_.Name(items_[n], Wide(names[n]));
   }
 }
 

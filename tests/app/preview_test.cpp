@@ -193,6 +193,14 @@ TEST(PreviewDrawing, BandsShareTheHeightAndNewFilesAreMarked) {
                           [](const PreviewShape* s) { return s->X1 == 499 && s->X2 == 499 && s->Y1 == 0; }));
   EXPECT_EQ(ShapesOf(shapes, PreviewShape::Kind::Line, 1).size(), 1000u);
   EXPECT_EQ(ShapesOf(shapes, PreviewShape::Kind::Line, 2).size(), 1000u);
+
+  // A ticked channel the log has no column for (a later log of the run) takes no band.
+  const std::vector<PreviewChannel> beyond = {{1, true, u"A", u"0", u"2", 1}, {5, true, u"E", u"0", u"2", 5}};
+  EXPECT_EQ(DrawnChannels(data, beyond).size(), 1u);
+  const std::vector<std::u16string> labels = TextsOf(DrawPreview(data, beyond, 1000, 218));
+  EXPECT_NE(std::find(labels.begin(), labels.end(), u"A"), labels.end());
+  EXPECT_EQ(std::find(labels.begin(), labels.end(), u"E"), labels.end());
+  EXPECT_EQ(TextsOf(DrawPreview(PreviewData{}, beyond, 1000, 218)).front(), u"No ticked channel is in this log");
 }
 
 // Fills and upright or level lines go into the pixels as the windows show

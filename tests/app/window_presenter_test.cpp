@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <future>
 #include <map>
 #include <mutex>
 #include <string>
@@ -405,16 +406,22 @@ TEST(WindowPresenter, ThePreviewsDataIsReadBesideTheLoop) {
   ASSERT_NE(w.Presenter.Preview, nullptr);
   EXPECT_EQ(w.Presenter.Preview->Rows, static_cast<int64_t>(w.State.Log.LogRows.size()));
 
+  // Read again, and "Convert" at once: the read gives up or is left unshown.
+  const std::shared_ptr<const PreviewData> first = w.Presenter.Preview;
   StartPreviewData(w.Presenter);
   ControlClicked(w.Presenter, kConvertButtonId);
-  EXPECT_TRUE(w.Presenter.PreviewJob.Done());
   while (w.Seen.Closes == 0) ASSERT_TRUE(loop.RunPosted()) << "the export never ended";
+  EXPECT_TRUE(w.Presenter.PreviewJob.Done());
+  EXPECT_EQ(w.Presenter.Preview, first);
+  EXPECT_TRUE(FileExists(w.Dir.File("log_01.dif")));
 }
 
 // Page Down and Page Up step through the run's logs, each later one read
 // from its file; the title says which; only the last asked for is shown.
 TEST(WindowPresenter, ThePreviewStepsThroughTheRunsLogs) {
   Opened w;
+  int changed = 0;
+  w.Presenter.View.PreviewChanged = [&changed] { ++changed; };
   WriteBytes(w.Dir.File("two.csv"), "\"Time\",\"A\"\r\n12:00:00.000,7\r\n12:00:01.000,9\r\n12:00:02.000,8\r\n");
   w.State.MoreLogs = {Utf8ToUtf16(w.Dir.File("two.csv")), Utf8ToUtf16(w.Dir.File("gone.csv"))};
   StartPreviewData(w.Presenter);
@@ -436,12 +443,22 @@ TEST(WindowPresenter, ThePreviewStepsThroughTheRunsLogs) {
   StepPreview(w.Presenter, 1);
   EXPECT_EQ(w.Presenter.PreviewLog, 2);
 
-  // Beside the loop, a step asked for before the last one came is not shown.
+  // Beside the loop, a step while a read is in hand never waits for it (the
+  // read is held here in its post); only the log asked for last is shown.
   Loop loop;
+  loop.HoldFirst = true;
   w.Presenter.View.Post = [&loop](std::function<void()> job) { loop.Post(std::move(job)); };
-  StepPreview(w.Presenter, -1);
-  StepPreview(w.Presenter, -1);
+  auto steps = std::async(std::launch::async, [&w] {
+    StepPreview(w.Presenter, -1);
+    StepPreview(w.Presenter, -1);
+  });
+  const bool returned = steps.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+  loop.Release();
+  ASSERT_TRUE(returned) << "a step waited for the read in hand";
+  steps.get();
+  const int shownBefore = changed;
   while (w.Presenter.PreviewLog != 0) ASSERT_TRUE(loop.RunPosted()) << "the first log's data never came";
+  EXPECT_EQ(changed, shownBefore + 1);  // the second log's data was never shown
   EXPECT_EQ(w.Presenter.Preview->Rows, static_cast<int64_t>(w.State.Log.LogRows.size()));
   ControlClicked(w.Presenter, kConvertButtonId);
   StepPreview(w.Presenter, 1);  // the export reads the later logs now
